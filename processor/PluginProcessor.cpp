@@ -1,0 +1,149 @@
+#include "PluginProcessor.h"
+
+namespace
+{
+    constexpr float signalPresentRms = 0.001f;
+
+    // Mean square in single precision, as the glow's signal test is specified in floats.
+    float rmsOf (const float* samples, int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return 0.0f;
+
+        float sum = 0.0f;
+
+        for (int i = 0; i < numSamples; ++i)
+            sum += samples[i] * samples[i];
+
+        return std::sqrt (sum / (float) numSamples);
+    }
+}
+
+QUELLORAudioProcessor::QUELLORAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "QUELLORParameters", createParameterLayout()),
+      parameterRefs (parameters)
+{
+}
+
+QUELLORAudioProcessor::~QUELLORAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout QUELLORAudioProcessor::createParameterLayout()
+{
+    return Parameters::createLayout();
+}
+
+const juce::String QUELLORAudioProcessor::getName() const
+{
+    return "QUELLOR";
+}
+
+void QUELLORAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    path.prepare (sampleRate,
+                  getTotalNumInputChannels(),
+                  parameterRefs.frequency.get(),
+                  (Parameters::FilterMode) parameterRefs.filterMode.getIndex());
+    meterGainReductionDb.store (0.0f, std::memory_order_relaxed);
+}
+
+void QUELLORAudioProcessor::releaseResources()
+{
+    path.reset();
+    meterGainReductionDb.store (0.0f, std::memory_order_relaxed);
+}
+
+bool QUELLORAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainIn = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layouts.getMainInputChannelSet();
+    const auto mainOut = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layouts.getMainOutputChannelSet();
+
+    return mainOut == mainIn && mainOut.size() > 0;
+}
+
+SplitBandPath::Settings QUELLORAudioProcessor::readSettings() const noexcept
+{
+    return { parameterRefs.threshold.get(),
+             parameterRefs.frequency.get(),
+             parameterRefs.attack.get(),
+             parameterRefs.release.get(),
+             parameterRefs.ratio.get(),
+             (Parameters::FilterMode) parameterRefs.filterMode.getIndex() };
+}
+
+void QUELLORAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto ins = getTotalNumInputChannels();
+
+    for (auto ch = ins; ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (ins == 0)
+        return;
+
+    if (parameterRefs.bypass.get())
+    {
+        path.bypass();
+        meterGainReductionDb.store (0.0f, std::memory_order_relaxed);
+        return;
+    }
+
+    const auto channelsInBuffer = juce::jmin (ins, buffer.getNumChannels());
+    path.process (buffer.getArrayOfWritePointers(), channelsInBuffer, numSamples, readSettings());
+
+    const auto& records = path.getChannelStates();
+    meterGainReductionDb.store (records.empty() ? 0.0f : records.front().gainReductionDb.load (std::memory_order_relaxed),
+                                std::memory_order_relaxed);
+
+    signalPresent.store (rmsOf (buffer.getReadPointer (0), numSamples) > signalPresentRms, std::memory_order_relaxed);
+}
+
+double QUELLORAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool QUELLORAudioProcessor::acceptsMidi() const { return false; }
+bool QUELLORAudioProcessor::producesMidi() const { return false; }
+bool QUELLORAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* QUELLORAudioProcessor::createEditor()
+{
+    // The window arrives with the editor; until then hosts show their generic view.
+    return nullptr;
+}
+
+bool QUELLORAudioProcessor::hasEditor() const { return false; }
+
+int QUELLORAudioProcessor::getNumPrograms() { return 1; }
+int QUELLORAudioProcessor::getCurrentProgram() { return 0; }
+void QUELLORAudioProcessor::setCurrentProgram (int) {}
+
+const juce::String QUELLORAudioProcessor::getProgramName (int index)
+{
+    // VST3 validators reject a program without a name.
+    return index == 0 ? "Default" : juce::String();
+}
+
+void QUELLORAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void QUELLORAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+    const auto xml = state.createXml();
+    copyXmlToBinary (*xml, destData);
+}
+
+void QUELLORAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QUELLORAudioProcessor();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ChannelState.h"
+#include "Parameters.h"
+
+#include <vector>
+
+// The de-essing path without a host: split at a smoothed crossover, follow the high band,
+// reduce it above the threshold, sum the bands. The processor hands it plain values.
+class SplitBandPath
+{
+public:
+    struct Settings
+    {
+        float thresholdDb = -38.0f;
+        float frequencyHz = 12000.0f;
+        float attackMs = 1.0f;
+        float releaseMs = 50.0f;
+        float ratio = 8.0f;
+        Parameters::FilterMode filterMode = Parameters::FilterMode::bandpass;
+    };
+
+    // The crossover glides to a new frequency over this long (floor of 0.05 × the sample rate frames).
+    static constexpr double crossoverRampSeconds = 0.05;
+
+    // A change of filter mode fades between the two band networks over this long.
+    static constexpr double modeFadeSeconds = 0.02;
+
+    // The coefficients never reach Nyquist, so the filters stay stable at low sample rates.
+    static constexpr double maximumCrossoverRatio = 0.49;
+
+    SplitBandPath();
+
+    // Sizes the records to max(numChannels, 2), resets them, and starts the crossover at
+    // frequencyHz and the band network at filterMode with nothing in progress.
+    void prepare (double sampleRate, int numChannels, float frequencyHz, Parameters::FilterMode filterMode);
+
+    // Resets every record, keeping their number, the crossover and the sample rate.
+    void reset() noexcept;
+
+    // Processes numChannels channels in place. Channels without a record pass untouched.
+    void process (float* const* channels, int numChannels, int numSamples, const Settings& settings) noexcept;
+
+    // The bypassed block: audio untouched, nothing changes but the published reductions.
+    void bypass() noexcept;
+
+    const std::vector<ChannelState>& getChannelStates() const noexcept { return channelStates; }
+    double getSampleRate() const noexcept { return currentSampleRate; }
+    const juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& getFrequencySmoother() const noexcept { return frequencySmoother; }
+
+private:
+    // Frames are processed in chunks so each frame's coefficients are made once for every channel.
+    static constexpr int chunkFrames = 32;
+
+    struct FrameCoefficients
+    {
+        BiquadCoefficients lowPass, highPass, octaveLowPass, alignAllPass;
+    };
+
+    struct BlockConstants
+    {
+        float thresholdDb, reductionSlope, attackCoefficient, releaseCoefficient;
+    };
+
+    static FrameCoefficients makeCoefficients (double sampleRate, float frequencyHz) noexcept;
+    void fillCrossoverChunk (int numFrames) noexcept;
+    void fillModeChunk (int numFrames) noexcept;
+    void processChunk (float* samples, int numFrames, ChannelState& record, const BlockConstants& constants) noexcept;
+
+    double currentSampleRate = 44100.0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequencySmoother;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> modeMix; // 0 "Highpass", 1 "Bandpass"
+    std::vector<ChannelState> channelStates;
+
+    // Coefficients for the frequency they were last made for: a steady crossover makes none.
+    FrameCoefficients steadyCoefficients;
+    float steadyFrequency = -1.0f;
+
+    std::array<FrameCoefficients, chunkFrames> chunkCoefficients;
+    std::array<float, chunkFrames> chunkModeMix;
+    const FrameCoefficients* frameCoefficients = nullptr;
+    int coefficientStride = 0;
+    float steadyModeMix = 1.0f;
+    const float* frameModeMix = nullptr;
+    int modeMixStride = 0;
+};
