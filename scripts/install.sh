@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TESTING=OFF -DBUILD_TESTING=OFF -DQUELLOR_BUILD_BENCHMARKS=OFF
+cmake -S . -B build/release -G Ninja -DBUILD_TESTING=OFF -DQUELLOR_BUILD_BENCHMARKS=OFF
 cmake --build build/release --target QUELLOR_VST3
 
 mkdir -p "$HOME/.vst3"
