@@ -139,7 +139,8 @@ void QUELLORAudioProcessor::setStateInformation (const void* data, int sizeInByt
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+    // Any letter case of the tag is accepted, as blobs from older sessions may carry one.
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 

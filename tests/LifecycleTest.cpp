@@ -1,0 +1,182 @@
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // Steps of the crossover ramp: how many frames a new target takes to arrive.
+    int rampSteps (const SplitBandPath& path)
+    {
+        auto smoother = path.getFrequencySmoother();
+        smoother.setTargetValue (smoother.getTargetValue() + 1000.0f);
+
+        int steps = 0;
+
+        while (smoother.isSmoothing())
+        {
+            smoother.getNextValue();
+            ++steps;
+        }
+
+        return steps;
+    }
+
+    bool isReset (const ChannelState& record)
+    {
+        for (auto* section : { &record.lowPass1, &record.lowPass2, &record.highPass1, &record.highPass2 })
+            if (section->s1 != 0.0f || section->s2 != 0.0f)
+                return false;
+
+        return record.envelope == 0.0f && record.gain == 1.0f && record.gainReductionDb.load() == 0.0f;
+    }
+}
+
+TEST (Lifecycle, NewProcessorAnswersTheHostsQuestions)
+{
+    QUELLORAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "QUELLOR");
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+    EXPECT_TRUE (processor.getSignalPath().getChannelStates().empty());
+    EXPECT_DOUBLE_EQ (processor.getSignalPath().getSampleRate(), 44100.0);
+    EXPECT_FLOAT_EQ (processor.getSignalPath().getFrequencySmoother().getCurrentValue(), 7500.0f);
+    EXPECT_FALSE (processor.signalPresent.load());
+    EXPECT_FLOAT_EQ (processor.getMeterGainReductionDb(), 0.0f);
+
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (processor.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+}
+
+TEST (Lifecycle, ProgramCallsChangeNothing)
+{
+    QUELLORAudioProcessor processor;
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "Mine");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (3), "");
+}
+
+struct LayoutCase
+{
+    const char* name;
+    juce::AudioChannelSet input, output;
+    bool hasInputBus, hasOutputBus, accepted;
+};
+
+void PrintTo (const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class BusLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P (BusLayout, IsAcceptedOnlyWhenInputAndOutputMatchAndAreNotEmpty)
+{
+    const auto& c = GetParam();
+    QUELLORAudioProcessor processor;
+    QUELLORAudioProcessor::BusesLayout layout;
+
+    if (c.hasInputBus)
+        layout.inputBuses.add (c.input);
+
+    if (c.hasOutputBus)
+        layout.outputBuses.add (c.output);
+
+    EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P (Lifecycle, BusLayout, testing::Values (
+    LayoutCase { "StereoToStereo", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true, true, true },
+    LayoutCase { "MonoToMono", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true, true, true },
+    LayoutCase { "FivePointOne", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), true, true, true },
+    LayoutCase { "MonoToStereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), true, true, false },
+    LayoutCase { "StereoToMono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), true, true, false },
+    LayoutCase { "DisabledBoth", juce::AudioChannelSet::disabled(), juce::AudioChannelSet::disabled(), true, true, false },
+    LayoutCase { "NoBuses", {}, {}, false, false, false },
+    LayoutCase { "OutputOnly", {}, juce::AudioChannelSet::stereo(), false, true, false }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+struct PrepareCase
+{
+    int channels;
+    double sampleRate;
+    size_t expectedRecords;
+    int expectedRampSteps;
+};
+
+void PrintTo (const PrepareCase& c, std::ostream* os) { *os << c.channels << " channels at " << c.sampleRate; }
+
+class Preparation : public testing::TestWithParam<PrepareCase> {};
+
+TEST_P (Preparation, SizesRecordsAndTheCrossoverRamp)
+{
+    const auto& c = GetParam();
+    QUELLORAudioProcessor processor;
+    harness::prepare (processor, juce::AudioChannelSet::canonicalChannelSet (c.channels), c.sampleRate);
+
+    const auto& path = processor.getSignalPath();
+    EXPECT_EQ (path.getChannelStates().size(), c.expectedRecords);
+    EXPECT_EQ (rampSteps (path), c.expectedRampSteps);
+    EXPECT_DOUBLE_EQ (path.getSampleRate(), c.sampleRate);
+    EXPECT_FLOAT_EQ (path.getFrequencySmoother().getCurrentValue(), 12000.0f);
+    EXPECT_FALSE (path.getFrequencySmoother().isSmoothing());
+
+    for (const auto& record : path.getChannelStates())
+        EXPECT_TRUE (isReset (record));
+}
+
+INSTANTIATE_TEST_SUITE_P (Lifecycle, Preparation, testing::Values (
+    PrepareCase { 1, 44100.0, 2, 2205 },
+    PrepareCase { 2, 48000.0, 2, 2400 },
+    PrepareCase { 6, 96000.0, 6, 4800 },
+    PrepareCase { 2, 22050.0, 2, 1102 }));
+
+TEST (Lifecycle, PreparingAgainEndsARampAtTheCurrentFrequency)
+{
+    QUELLORAudioProcessor processor;
+    harness::prepare (processor, juce::AudioChannelSet::stereo(), 48000.0);
+    harness::setParameter (processor, "frequency", 4000.0f);
+
+    harness::Audio audio (2, std::vector<float> (256, 0.0f));
+    harness::process (processor, audio);
+    ASSERT_TRUE (processor.getSignalPath().getFrequencySmoother().isSmoothing());
+
+    processor.prepareToPlay (48000.0, 512);
+    const auto& smoother = processor.getSignalPath().getFrequencySmoother();
+    EXPECT_FALSE (smoother.isSmoothing());
+    EXPECT_FLOAT_EQ (smoother.getCurrentValue(), 4000.0f);
+    EXPECT_FLOAT_EQ (smoother.getTargetValue(), 4000.0f);
+}
+
+TEST (Lifecycle, ReleaseResetsRecordsAndKeepsTheirNumberAndTheCrossover)
+{
+    QUELLORAudioProcessor processor;
+    harness::prepare (processor, juce::AudioChannelSet::create5point1(), 48000.0);
+    harness::setParameter (processor, "threshold", -70.0f);
+    harness::setParameter (processor, "frequency", 3000.0f);
+
+    harness::Audio audio (6, harness::noiseBursts (1000, 0.8f, 7));
+    harness::process (processor, audio);
+    const auto smootherBefore = processor.getSignalPath().getFrequencySmoother().getCurrentValue();
+    ASSERT_FALSE (isReset (processor.getSignalPath().getChannelStates()[0]));
+
+    processor.releaseResources();
+
+    const auto& path = processor.getSignalPath();
+    ASSERT_EQ (path.getChannelStates().size(), 6u);
+
+    for (const auto& record : path.getChannelStates())
+        EXPECT_TRUE (isReset (record));
+
+    EXPECT_FLOAT_EQ (path.getFrequencySmoother().getCurrentValue(), smootherBefore);
+    EXPECT_DOUBLE_EQ (path.getSampleRate(), 48000.0);
+    EXPECT_FLOAT_EQ (processor.getMeterGainReductionDb(), 0.0f);
+}

@@ -1,0 +1,193 @@
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct Values
+    {
+        float threshold, frequency, attack, release, ratio, bypass, filterMode;
+    };
+
+    constexpr Values changed { -61.5f, 4560.0f, 12.3f, 345.0f, 13.7f, 1.0f, 1.0f };
+    constexpr Values defaults { -38.0f, 12000.0f, 1.0f, 50.0f, 8.0f, 0.0f, 0.0f };
+
+    void apply (QUELLORAudioProcessor& processor, const Values& v)
+    {
+        harness::setParameter (processor, "threshold", v.threshold);
+        harness::setParameter (processor, "frequency", v.frequency);
+        harness::setParameter (processor, "attack", v.attack);
+        harness::setParameter (processor, "release", v.release);
+        harness::setParameter (processor, "ratio", v.ratio);
+        harness::setParameter (processor, "bypass", v.bypass);
+        harness::setParameter (processor, "filterMode", v.filterMode);
+    }
+
+    void expectHolds (QUELLORAudioProcessor& processor, const Values& v)
+    {
+        EXPECT_NEAR (harness::rawValue (processor, "threshold"), v.threshold, 1.0e-4f);
+        EXPECT_NEAR (harness::rawValue (processor, "frequency"), v.frequency, 1.0e-2f);
+        EXPECT_NEAR (harness::rawValue (processor, "attack"), v.attack, 1.0e-4f);
+        EXPECT_NEAR (harness::rawValue (processor, "release"), v.release, 1.0e-3f);
+        EXPECT_NEAR (harness::rawValue (processor, "ratio"), v.ratio, 1.0e-4f);
+        EXPECT_EQ (harness::rawValue (processor, "bypass"), v.bypass);
+        EXPECT_EQ (harness::rawValue (processor, "filterMode"), v.filterMode);
+    }
+
+    juce::MemoryBlock save (QUELLORAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    juce::String xmlTextOf (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    }
+
+    // A block in the framework's layout around any text, with a chosen length field.
+    juce::MemoryBlock blockWith (const juce::String& text, std::optional<int> declaredLength = {}, juce::uint32 magic = 0x21324356)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) magic);
+        out.writeInt (declaredLength.value_or ((int) text.getNumBytesAsUTF8()));
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    void load (QUELLORAudioProcessor& processor, const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+}
+
+TEST (State, RoundTripRestoresAllSevenValuesIntoANewProcessor)
+{
+    QUELLORAudioProcessor saved;
+    apply (saved, changed);
+    const auto block = save (saved);
+
+    QUELLORAudioProcessor restored;
+    load (restored, block);
+    expectHolds (restored, changed);
+}
+
+TEST (State, BlockHasTheFrameworkLayoutOnOneLine)
+{
+    QUELLORAudioProcessor processor;
+    const auto block = save (processor);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = xmlTextOf (block);
+    EXPECT_EQ (text,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <QUELLORParameters>"
+               "<PARAM id=\"attack\" value=\"1.0\"/>"
+               "<PARAM id=\"bypass\" value=\"0.0\"/>"
+               "<PARAM id=\"filterMode\" value=\"0.0\"/>"
+               "<PARAM id=\"frequency\" value=\"12000.0\"/>"
+               "<PARAM id=\"ratio\" value=\"8.0\"/>"
+               "<PARAM id=\"release\" value=\"50.0\"/>"
+               "<PARAM id=\"threshold\" value=\"-38.0\"/>"
+               "</QUELLORParameters>");
+}
+
+TEST (State, StoresRealValuesNotNormalisedOnes)
+{
+    QUELLORAudioProcessor processor;
+    apply (processor, changed);
+    const auto xml = juce::parseXML (xmlTextOf (save (processor)));
+    ASSERT_NE (xml, nullptr);
+
+    auto* frequency = xml->getChildByAttribute ("id", "frequency");
+    ASSERT_NE (frequency, nullptr);
+    EXPECT_NEAR (frequency->getDoubleAttribute ("value"), 4560.0, 1.0e-2);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "filterMode")->getDoubleAttribute ("value"), 1.0);
+}
+
+struct RejectedBlock
+{
+    const char* name;
+    juce::MemoryBlock block;
+};
+
+void PrintTo (const RejectedBlock& c, std::ostream* os) { *os << c.name; }
+
+class StateRejection : public testing::TestWithParam<RejectedBlock> {};
+
+TEST_P (StateRejection, LeavesEveryParameterAsItWas)
+{
+    QUELLORAudioProcessor processor;
+    apply (processor, changed);
+    load (processor, GetParam().block);
+    expectHolds (processor, changed);
+}
+
+namespace
+{
+    const juce::String defaultText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <QUELLORParameters>"
+                                     "<PARAM id=\"threshold\" value=\"-20.0\"/></QUELLORParameters>";
+
+    juce::MemoryBlock firstBytes (const juce::MemoryBlock& block, size_t count)
+    {
+        return { block.getData(), count };
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (State, StateRejection, testing::Values (
+    RejectedBlock { "Empty", {} },
+    RejectedBlock { "EightBytes", firstBytes (blockWith (defaultText), 8) },
+    RejectedBlock { "WrongMagic", blockWith (defaultText, {}, 0x21324357) },
+    RejectedBlock { "ZeroLength", blockWith (defaultText, 0) },
+    RejectedBlock { "NegativeLength", blockWith (defaultText, -5) },
+    RejectedBlock { "CutShortXml", firstBytes (blockWith (defaultText), 40) },
+    RejectedBlock { "NotXml", blockWith ("threshold=-20") },
+    RejectedBlock { "OtherRootTag", blockWith ("<OtherPlugin><PARAM id=\"threshold\" value=\"-20.0\"/></OtherPlugin>") }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (State, DeclaredLengthBeyondTheDataIsCutToTheData)
+{
+    QUELLORAudioProcessor processor;
+    load (processor, blockWith (defaultText, 100000));
+    EXPECT_FLOAT_EQ (harness::rawValue (processor, "threshold"), -20.0f);
+}
+
+TEST (State, RootTagInOtherLetterCaseIsAcceptedAndKept)
+{
+    QUELLORAudioProcessor processor;
+    load (processor, blockWith ("<quellorparameters><PARAM id=\"ratio\" value=\"20.0\"/></quellorparameters>"));
+    EXPECT_FLOAT_EQ (harness::rawValue (processor, "ratio"), 20.0f);
+    EXPECT_TRUE (xmlTextOf (save (processor)).contains ("<quellorparameters>"));
+}
+
+TEST (State, ParametersMissingFromTheBlockReturnToTheirDefaults)
+{
+    QUELLORAudioProcessor processor;
+    apply (processor, changed);
+    load (processor, blockWith (defaultText));
+
+    auto expected = defaults;
+    expected.threshold = -20.0f;
+    expectHolds (processor, expected);
+}
+
+TEST (State, SavedDefaultsRestoreDefaultsOverChangedValues)
+{
+    QUELLORAudioProcessor fresh;
+    const auto block = save (fresh);
+
+    QUELLORAudioProcessor processor;
+    apply (processor, changed);
+    load (processor, block);
+    expectHolds (processor, defaults);
+}
