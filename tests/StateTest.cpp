@@ -191,3 +191,24 @@ TEST (State, SavedDefaultsRestoreDefaultsOverChangedValues)
     load (processor, block);
     expectHolds (processor, defaults);
 }
+
+class NonFiniteStateValue : public testing::TestWithParam<const char*> {};
+
+TEST_P (NonFiniteStateValue, FallsBackToTheDefaultAndKeepsTheAudioFinite)
+{
+    QUELLORAudioProcessor processor;
+    apply (processor, changed);
+    harness::setParameter (processor, "bypass", 0.0f);
+    load (processor, blockWith (juce::String ("<QUELLORParameters><PARAM id=\"frequency\" value=\"") + GetParam()
+                                + "\"/><PARAM id=\"threshold\" value=\"" + GetParam() + "\"/></QUELLORParameters>"));
+
+    EXPECT_FLOAT_EQ (harness::rawValue (processor, "frequency"), 12000.0f);
+    EXPECT_FLOAT_EQ (harness::rawValue (processor, "threshold"), -38.0f);
+
+    harness::prepare (processor, juce::AudioChannelSet::stereo(), 48000.0);
+    harness::Audio audio (2, harness::noiseBursts (4096, 0.5f, 2));
+    harness::process (processor, audio);
+    EXPECT_TRUE (std::isfinite (harness::peak (audio[0])));
+}
+
+INSTANTIATE_TEST_SUITE_P (State, NonFiniteStateValue, testing::Values ("nan", "inf", "-inf"));
