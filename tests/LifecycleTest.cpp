@@ -67,11 +67,14 @@ TEST (Lifecycle, ProgramCallsChangeNothing)
     EXPECT_EQ (processor.getProgramName (3), "");
 }
 
+// Channel sets are made inside the test: JUCE objects in static test tables outlive its leak checks.
+using ChannelSetMaker = juce::AudioChannelSet (*)();
+
 struct LayoutCase
 {
     const char* name;
-    juce::AudioChannelSet input, output;
-    bool hasInputBus, hasOutputBus, accepted;
+    ChannelSetMaker input, output;
+    bool accepted;
 };
 
 void PrintTo (const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -84,24 +87,24 @@ TEST_P (BusLayout, IsAcceptedOnlyWhenInputAndOutputMatchAndAreNotEmpty)
     QUELLORAudioProcessor processor;
     QUELLORAudioProcessor::BusesLayout layout;
 
-    if (c.hasInputBus)
-        layout.inputBuses.add (c.input);
+    if (c.input != nullptr)
+        layout.inputBuses.add (c.input());
 
-    if (c.hasOutputBus)
-        layout.outputBuses.add (c.output);
+    if (c.output != nullptr)
+        layout.outputBuses.add (c.output());
 
     EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P (Lifecycle, BusLayout, testing::Values (
-    LayoutCase { "StereoToStereo", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true, true, true },
-    LayoutCase { "MonoToMono", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true, true, true },
-    LayoutCase { "FivePointOne", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), true, true, true },
-    LayoutCase { "MonoToStereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), true, true, false },
-    LayoutCase { "StereoToMono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), true, true, false },
-    LayoutCase { "DisabledBoth", juce::AudioChannelSet::disabled(), juce::AudioChannelSet::disabled(), true, true, false },
-    LayoutCase { "NoBuses", {}, {}, false, false, false },
-    LayoutCase { "OutputOnly", {}, juce::AudioChannelSet::stereo(), false, true, false }),
+    LayoutCase { "StereoToStereo", &juce::AudioChannelSet::stereo, &juce::AudioChannelSet::stereo, true },
+    LayoutCase { "MonoToMono", &juce::AudioChannelSet::mono, &juce::AudioChannelSet::mono, true },
+    LayoutCase { "FivePointOne", &juce::AudioChannelSet::create5point1, &juce::AudioChannelSet::create5point1, true },
+    LayoutCase { "MonoToStereo", &juce::AudioChannelSet::mono, &juce::AudioChannelSet::stereo, false },
+    LayoutCase { "StereoToMono", &juce::AudioChannelSet::stereo, &juce::AudioChannelSet::mono, false },
+    LayoutCase { "DisabledBoth", &juce::AudioChannelSet::disabled, &juce::AudioChannelSet::disabled, false },
+    LayoutCase { "NoBuses", nullptr, nullptr, false },
+    LayoutCase { "OutputOnly", nullptr, &juce::AudioChannelSet::stereo, false }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 struct PrepareCase

@@ -38,8 +38,10 @@ TEST_P (Realtime, ProcessBlockAllocatesNothing)
 
     for (int block = 0; block < 40; ++block)
     {
+        buffer.setSize (c.channels, block == 35 ? 77 : 512, true, false, true);
+
         for (int ch = 0; ch < c.channels; ++ch)
-            for (int i = 0; i < 512; ++i)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
                 buffer.setSample (ch, i, 0.5f * std::sin (0.9f * (float) (i + block * 512)));
 
         if (block == 10)
@@ -49,7 +51,6 @@ TEST_P (Realtime, ProcessBlockAllocatesNothing)
             mode.setValue (1.0f - c.mode);
 
         bypass.setValue (block == 30 ? 1.0f : 0.0f);
-        buffer.setSize (c.channels, block == 35 ? 77 : 512, true, false, true);
         processor.processBlock (buffer, midi);
     }
 

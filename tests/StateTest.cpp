@@ -115,10 +115,11 @@ TEST (State, StoresRealValuesNotNormalisedOnes)
     EXPECT_EQ (xml->getChildByAttribute ("id", "filterMode")->getDoubleAttribute ("value"), 1.0);
 }
 
+// Blocks are made inside the test: JUCE objects in static test tables outlive its leak checks.
 struct RejectedBlock
 {
     const char* name;
-    juce::MemoryBlock block;
+    juce::MemoryBlock (*make)();
 };
 
 void PrintTo (const RejectedBlock& c, std::ostream* os) { *os << c.name; }
@@ -129,14 +130,17 @@ TEST_P (StateRejection, LeavesEveryParameterAsItWas)
 {
     QUELLORAudioProcessor processor;
     apply (processor, changed);
-    load (processor, GetParam().block);
+    load (processor, GetParam().make());
     expectHolds (processor, changed);
 }
 
 namespace
 {
-    const juce::String defaultText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <QUELLORParameters>"
-                                     "<PARAM id=\"threshold\" value=\"-20.0\"/></QUELLORParameters>";
+    juce::String defaultText()
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <QUELLORParameters>"
+               "<PARAM id=\"threshold\" value=\"-20.0\"/></QUELLORParameters>";
+    }
 
     juce::MemoryBlock firstBytes (const juce::MemoryBlock& block, size_t count)
     {
@@ -145,20 +149,20 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (State, StateRejection, testing::Values (
-    RejectedBlock { "Empty", {} },
-    RejectedBlock { "EightBytes", firstBytes (blockWith (defaultText), 8) },
-    RejectedBlock { "WrongMagic", blockWith (defaultText, {}, 0x21324357) },
-    RejectedBlock { "ZeroLength", blockWith (defaultText, 0) },
-    RejectedBlock { "NegativeLength", blockWith (defaultText, -5) },
-    RejectedBlock { "CutShortXml", firstBytes (blockWith (defaultText), 40) },
-    RejectedBlock { "NotXml", blockWith ("threshold=-20") },
-    RejectedBlock { "OtherRootTag", blockWith ("<OtherPlugin><PARAM id=\"threshold\" value=\"-20.0\"/></OtherPlugin>") }),
+    RejectedBlock { "Empty", [] { return juce::MemoryBlock(); } },
+    RejectedBlock { "EightBytes", [] { return firstBytes (blockWith (defaultText()), 8); } },
+    RejectedBlock { "WrongMagic", [] { return blockWith (defaultText(), {}, 0x21324357); } },
+    RejectedBlock { "ZeroLength", [] { return blockWith (defaultText(), 0); } },
+    RejectedBlock { "NegativeLength", [] { return blockWith (defaultText(), -5); } },
+    RejectedBlock { "CutShortXml", [] { return firstBytes (blockWith (defaultText()), 40); } },
+    RejectedBlock { "NotXml", [] { return blockWith ("threshold=-20"); } },
+    RejectedBlock { "OtherRootTag", [] { return blockWith ("<OtherPlugin><PARAM id=\"threshold\" value=\"-20.0\"/></OtherPlugin>"); } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (State, DeclaredLengthBeyondTheDataIsCutToTheData)
 {
     QUELLORAudioProcessor processor;
-    load (processor, blockWith (defaultText, 100000));
+    load (processor, blockWith (defaultText(), 100000));
     EXPECT_FLOAT_EQ (harness::rawValue (processor, "threshold"), -20.0f);
 }
 
@@ -174,7 +178,7 @@ TEST (State, ParametersMissingFromTheBlockReturnToTheirDefaults)
 {
     QUELLORAudioProcessor processor;
     apply (processor, changed);
-    load (processor, blockWith (defaultText));
+    load (processor, blockWith (defaultText()));
 
     auto expected = defaults;
     expected.threshold = -20.0f;
