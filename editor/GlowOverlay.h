@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Fixed values of the glow, filled once by the editor. A level is an opacity from 0 to 1.
+struct GlowSettings
+{
+    float maskOffsetX = 0.0f;      // where the mask image's left edge sits in the overlay, whole pixels
+    float maskOffsetY = 0.0f;      // where its top edge sits
+    juce::Colour outerColour;      // outer stops of both gradients; its own alpha is ignored
+    juce::Colour middleColour;     // middle stops of both gradients; its own alpha is ignored
+    float pulseStep = 0.0f;        // radians per tick while pulsing
+    float flashStep = 0.0f;        // radians per tick while the opening flash runs
+    float riseRate = 0.0f;         // fraction of the gap closed per tick by the highlight, and by a rising pulse
+    float fallRate = 0.0f;         // fraction of the gap closed per tick by a falling pulse
+    float baseTarget = 0.0f;       // level the pointer highlight settles at
+    float highlightRadius = 0.0f;  // highlight radius as a fraction of the overlay's larger side
+    float maxLevel = 0.0f;         // top of the pulse swing and peak of the flash
+    float minLevel = 0.0f;         // bottom of the pulse swing
+    int featherRadius = 0;         // width in pixels of the soft rim around the mask's cut-out
+    int framesPerSecond = 0;       // animation rate; 0 or below runs no timer
+};
+
+// A transparent, click-through layer over the whole editor: a radial glow from the centre that pulses
+// while a signal is present and flashes once on opening, plus a small highlight under the pointer.
+// Every pixel with any alpha in the mask image keeps the glow out; around that shape it fades in over
+// featherRadius pixels.
+class GlowOverlay : public juce::Component,
+                    public juce::Timer
+{
+public:
+    explicit GlowOverlay (const GlowSettings& glowSettings);
+    ~GlowOverlay() override;
+
+    void setMaskImage (const juce::Image& newMaskImage);
+    void triggerFlash();
+    void setPulsing (bool shouldPulse);
+
+    // x and y are proportions of the overlay's width and height, limited to 0 to 1.
+    void setPointerPosition (float x, float y);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+private:
+    void renderGlow();
+    void applyMask();
+    void rebuildMask();
+
+    GlowSettings settings;
+    juce::Image maskImage;
+    juce::Image glowImage;
+    float pulsePhase = 0.0f;
+    float pulseLevel = 0.0f;
+    float highlightLevel = 0.0f;
+    float pointerX = 0.5f;
+    float pointerY = 0.5f;
+    bool flashActive = false;
+    float flashPhase = 0.0f;
+    bool pulsing = false;
+    juce::Image maskCache;   // per-pixel multiplier 0 to 255 of the glow's alpha
+    bool maskCacheValid = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlowOverlay)
+};
