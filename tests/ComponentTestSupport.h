@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+
+// Counts the repaint requests a component makes, without a window or a message loop.
+// The component owns it once installed; keep the raw pointer to read the count.
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    static RepaintCounter& installOn (juce::Component& component)
+    {
+        auto* counter = new RepaintCounter();
+        component.setVisible (true);
+        component.setCachedComponentImage (counter);
+        counter->requests = 0;
+        return *counter;
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++requests; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++requests; return true; }
+    void releaseResources() override {}
+
+    int requests = 0;
+};
+
+// A transparent ARGB image that `draw` has painted into.
+template <typename Drawing>
+juce::Image renderImage (int width, int height, Drawing&& draw)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    draw (g);
+    return image;
+}
+
+// The stored pixel that a solid fill of `colour` leaves on a transparent background, so tests can
+// compare premultiplied pixels of translucent colours exactly.
+inline juce::Colour solidPixel (juce::Colour colour)
+{
+    return renderImage (1, 1, [&] (juce::Graphics& g) { g.fillAll (colour); }).getPixelAt (0, 0);
+}
+
+// Names the cases of a table after their `name` field.
+struct CaseName
+{
+    template <typename ParamInfo>
+    std::string operator() (const ParamInfo& testCase) const
+    {
+        return testCase.param.name;
+    }
+};
+
+inline bool imagesEqual (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+
+    const juce::Image::BitmapData dataA (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dataB (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < dataA.height; ++y)
+        if (std::memcmp (dataA.getLinePointer (y), dataB.getLinePointer (y), (size_t) (dataA.width * dataA.pixelStride)) != 0)
+            return false;
+
+    return true;
+}
+
+namespace juce
+{
+    inline void PrintTo (const Colour& colour, std::ostream* os)
+    {
+        *os << colour.toDisplayString (true);
+    }
+}

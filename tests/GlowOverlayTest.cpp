@@ -1,0 +1,648 @@
+#include "ComponentTestSupport.h"
+#include "GlowOverlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    // The values the editor passes.
+    GlowSettings editorSettings()
+    {
+        GlowSettings settings;
+        settings.maskOffsetX = 37.0f;
+        settings.maskOffsetY = 37.0f;
+        settings.outerColour = juce::Colour (0xffffffff);
+        settings.middleColour = juce::Colour (0xfffff5ee);
+        settings.pulseStep = 0.14f;
+        settings.flashStep = 0.12f;
+        settings.riseRate = 0.05f;
+        settings.fallRate = 0.25f;
+        settings.baseTarget = 0.5f;
+        settings.highlightRadius = 0.25f;
+        settings.maxLevel = 0.9f;
+        settings.minLevel = 0.0f;
+        settings.featherRadius = 8;
+        settings.framesPerSecond = 30;
+        return settings;
+    }
+
+    // Levels that jump straight to their target and no pointer highlight, so the centre pixel of the
+    // glow reads the pulse level of the last tick.
+    GlowSettings immediateSettings()
+    {
+        auto settings = editorSettings();
+        settings.riseRate = 1.0f;
+        settings.fallRate = 1.0f;
+        settings.baseTarget = 0.0f;
+        return settings;
+    }
+
+    // One tick of this flash saturates every stop of an all-white centre glow: the whole overlay is
+    // then opaque white, and the mask's multipliers show up unchanged as the painted alpha.
+    GlowSettings opaqueSettings (int featherRadius, int offsetX = 37, int offsetY = 37)
+    {
+        auto settings = immediateSettings();
+        settings.middleColour = juce::Colours::white;
+        settings.maskOffsetX = (float) offsetX;
+        settings.maskOffsetY = (float) offsetY;
+        settings.maxLevel = 100.0f;
+        settings.flashStep = 1.5f;
+        settings.featherRadius = featherRadius;
+        return settings;
+    }
+
+    juce::Image paintOverlay (GlowOverlay& overlay)
+    {
+        return renderImage (overlay.getWidth(), overlay.getHeight(), [&] (juce::Graphics& g) { overlay.paint (g); });
+    }
+
+    float centreLevel (GlowOverlay& overlay)
+    {
+        return (float) paintOverlay (overlay).getPixelAt (overlay.getWidth() / 2, overlay.getHeight() / 2).getAlpha() / 255.0f;
+    }
+
+    struct OpaqueOverlay
+    {
+        explicit OpaqueOverlay (const GlowSettings& settings, int width = 400, int height = 400) :
+            overlay (settings)
+        {
+            overlay.setBounds (0, 0, width, height);
+            overlay.triggerFlash();
+            overlay.timerCallback();
+        }
+
+        GlowOverlay overlay;
+    };
+
+    juce::Image maskWithPixels (int width, int height, std::initializer_list<std::tuple<int, int, juce::uint8>> pixels)
+    {
+        juce::Image mask (juce::Image::ARGB, width, height, true);
+
+        for (auto [x, y, alpha] : pixels)
+            mask.setPixelAt (x, y, juce::Colour::fromRGBA (0, 0, 0, alpha));
+
+        return mask;
+    }
+
+    // Soft blobs with anti-aliased edges and a few single pixels of the lowest alpha.
+    juce::Image blobMask (int width, int height)
+    {
+        juce::Image mask (juce::Image::ARGB, width, height, true);
+        juce::Random random (1234);
+
+        {
+            juce::Graphics g (mask);
+
+            for (int i = 0; i < 6; ++i)
+            {
+                g.setColour (juce::Colours::black.withAlpha (random.nextFloat()));
+                g.fillEllipse (random.nextFloat() * (float) width,
+                               random.nextFloat() * (float) height,
+                               4.0f + random.nextFloat() * (float) width * 0.3f,
+                               4.0f + random.nextFloat() * (float) height * 0.3f);
+            }
+        }
+
+        for (int i = 0; i < 12; ++i)
+            mask.setPixelAt (random.nextInt (width), random.nextInt (height), juce::Colour::fromRGBA (0, 0, 0, 1));
+
+        return mask;
+    }
+
+    // The multipliers exactly as the cut-out and the feather search define them, searched naively.
+    std::vector<int> referenceMaskValues (const juce::Image& mask, int width, int height, int offsetX, int offsetY, int radius)
+    {
+        std::vector<int> values ((size_t) (width * height), 255);
+        std::vector<bool> cut (values.size(), false);
+
+        const auto inside = [&] (int x, int y) { return x >= 0 && x < width && y >= 0 && y < height; };
+        const auto index = [&] (int x, int y) { return (size_t) (y * width + x); };
+        const auto solid = [&] (int mx, int my)
+        {
+            return mx >= 0 && mx < mask.getWidth() && my >= 0 && my < mask.getHeight() && mask.getPixelAt (mx, my).getAlpha() > 0;
+        };
+
+        for (int my = 0; my < mask.getHeight(); ++my)
+            for (int mx = 0; mx < mask.getWidth(); ++mx)
+                if (solid (mx, my) && inside (mx + offsetX, my + offsetY))
+                {
+                    values[index (mx + offsetX, my + offsetY)] = 0;
+                    cut[index (mx + offsetX, my + offsetY)] = true;
+                }
+
+        for (int my = -radius; my < mask.getHeight() + radius; ++my)
+        {
+            for (int mx = -radius; mx < mask.getWidth() + radius; ++mx)
+            {
+                const auto tx = mx + offsetX;
+                const auto ty = my + offsetY;
+
+                if (! inside (tx, ty) || cut[index (tx, ty)])
+                    continue;
+
+                auto d = (float) (radius + 1);
+
+                for (int dy = -radius; dy <= radius; ++dy)
+                    for (int dx = -radius; dx <= radius; ++dx)
+                        if (solid (mx + dx, my + dy))
+                            d = std::min (d, std::sqrt ((float) (dx * dx + dy * dy)));
+
+                if (d <= (float) radius)
+                    values[index (tx, ty)] = (int) (d / (float) radius * 255.0f);
+            }
+        }
+
+        return values;
+    }
+
+    // The glow scaled by the multipliers one juce::Colour at a time.
+    juce::Image referenceMasked (const juce::Image& glow, const std::vector<int>& values)
+    {
+        auto result = glow.createCopy();
+
+        for (int y = 0; y < result.getHeight(); ++y)
+        {
+            for (int x = 0; x < result.getWidth(); ++x)
+            {
+                const auto m = values[(size_t) (y * result.getWidth() + x)];
+
+                if (m == 255)
+                    continue;
+
+                const auto c = result.getPixelAt (x, y);
+                result.setPixelAt (x, y, m == 0 ? juce::Colour() : c.withAlpha ((juce::uint8) (c.getAlpha() * m / 255)));
+            }
+        }
+
+        return result;
+    }
+
+    std::vector<int> paintedAlpha (const juce::Image& image)
+    {
+        std::vector<int> alpha;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                alpha.push_back (image.getPixelAt (x, y).getAlpha());
+
+        return alpha;
+    }
+}
+
+//==============================================================================
+TEST (GlowOverlay, LetsClicksThroughAndIsTransparent)
+{
+    GlowOverlay overlay (editorSettings());
+
+    bool interceptsSelf = true, interceptsChildren = true;
+    overlay.getInterceptsMouseClicks (interceptsSelf, interceptsChildren);
+
+    EXPECT_FALSE (interceptsSelf);
+    EXPECT_FALSE (interceptsChildren);
+    EXPECT_FALSE (overlay.isOpaque());
+}
+
+struct TimerRateCase
+{
+    int framesPerSecond;
+    int expectedInterval;   // 0: no timer
+};
+
+class GlowOverlayTimerRate : public testing::TestWithParam<TimerRateCase>
+{
+};
+
+TEST_P (GlowOverlayTimerRate, RunsAtTheSettingsRate)
+{
+    auto settings = editorSettings();
+    settings.framesPerSecond = GetParam().framesPerSecond;
+    GlowOverlay overlay (settings);
+
+    EXPECT_EQ (overlay.isTimerRunning(), GetParam().expectedInterval > 0);
+
+    if (overlay.isTimerRunning())
+    {
+        EXPECT_EQ (overlay.getTimerInterval(), GetParam().expectedInterval);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (GlowOverlay,
+                          GlowOverlayTimerRate,
+                          testing::Values (TimerRateCase { 30, 33 },
+                                           TimerRateCase { 60, 16 },
+                                           TimerRateCase { 5000, 1 },
+                                           TimerRateCase { 0, 0 },
+                                           TimerRateCase { -4, 0 }));
+
+//==============================================================================
+TEST (GlowOverlay, RepaintsEveryTickYetDrawsNothingWhileDark)
+{
+    GlowOverlay overlay (immediateSettings());
+    overlay.setBounds (0, 0, 400, 400);
+    auto& counter = RepaintCounter::installOn (overlay);
+    const juce::Image empty (juce::Image::ARGB, 400, 400, true);
+
+    EXPECT_TRUE (imagesEqual (paintOverlay (overlay), empty));
+
+    for (int tick = 1; tick <= 3; ++tick)
+    {
+        overlay.timerCallback();
+        EXPECT_EQ (counter.requests, tick);
+        EXPECT_TRUE (imagesEqual (paintOverlay (overlay), empty)) << "tick " << tick;
+    }
+}
+
+TEST (GlowOverlay, DrawsNothingBeforeItHasASize)
+{
+    GlowOverlay overlay (immediateSettings());
+    overlay.triggerFlash();
+    overlay.timerCallback();
+
+    const auto image = renderImage (50, 50, [&] (juce::Graphics& g) { overlay.paint (g); });
+
+    EXPECT_TRUE (imagesEqual (image, juce::Image (juce::Image::ARGB, 50, 50, true)));
+}
+
+TEST (GlowOverlay, ZeroSizeKeepsThePreviousGlowImage)
+{
+    OpaqueOverlay opaque (opaqueSettings (8));
+    opaque.overlay.setSize (0, 0);
+
+    const auto image = renderImage (400, 400, [&] (juce::Graphics& g) { opaque.overlay.paint (g); });
+
+    EXPECT_EQ (image.getPixelAt (0, 0), juce::Colours::white);
+    EXPECT_EQ (image.getPixelAt (399, 399), juce::Colours::white);
+}
+
+//==============================================================================
+TEST (GlowOverlay, FlashIsActiveFor26TicksOfPointTwelve)
+{
+    GlowOverlay overlay (immediateSettings());
+    overlay.setBounds (0, 0, 100, 100);
+    overlay.triggerFlash();
+
+    auto phase = 0.0f;
+
+    for (int tick = 1; tick <= 26; ++tick)
+    {
+        overlay.timerCallback();
+        phase += 0.12f;
+        EXPECT_NEAR (centreLevel (overlay), std::sin (phase) * 0.9f, 2.0f / 255.0f) << "tick " << tick;
+    }
+
+    EXPECT_GT (centreLevel (overlay), 0.0f);   // phase 3.12: still a faint glow
+
+    overlay.timerCallback();
+    EXPECT_EQ (centreLevel (overlay), 0.0f);
+}
+
+TEST (GlowOverlay, TriggerFlashDuringAFlashRestartsIt)
+{
+    GlowOverlay overlay (immediateSettings());
+    overlay.setBounds (0, 0, 100, 100);
+    overlay.triggerFlash();
+
+    for (int tick = 0; tick < 13; ++tick)
+        overlay.timerCallback();
+
+    overlay.triggerFlash();
+    overlay.timerCallback();
+    EXPECT_NEAR (centreLevel (overlay), std::sin (0.12f) * 0.9f, 2.0f / 255.0f);
+
+    for (int tick = 2; tick <= 26; ++tick)
+        overlay.timerCallback();
+
+    EXPECT_GT (centreLevel (overlay), 0.0f);
+
+    overlay.timerCallback();
+    EXPECT_EQ (centreLevel (overlay), 0.0f);
+}
+
+TEST (GlowOverlay, PulsePhaseAdvancesBeneathTheFlash)
+{
+    GlowOverlay overlay (immediateSettings());
+    overlay.setBounds (0, 0, 100, 100);
+    overlay.setPulsing (true);
+    overlay.triggerFlash();
+
+    for (int tick = 0; tick < 27; ++tick)
+        overlay.timerCallback();
+
+    // The first tick after the flash takes the pulse at 27 × 0.14, not at 0.14.
+    auto phase = 0.0f;
+
+    for (int tick = 0; tick < 27; ++tick)
+        phase += 0.14f;
+
+    EXPECT_NEAR (centreLevel (overlay), (std::sin (phase) + 1.0f) * 0.5f * 0.9f, 2.0f / 255.0f);
+}
+
+TEST (GlowOverlay, PulseWrapKeepsTheExcessOverTwoPi)
+{
+    // A steep swing around 0.5 makes small phases visible: level = 0.5 + 20 × sin (phase).
+    auto settings = immediateSettings();
+    settings.maxLevel = 20.5f;
+    settings.minLevel = -19.5f;
+
+    GlowOverlay overlay (settings);
+    overlay.setBounds (0, 0, 100, 100);
+    overlay.setPulsing (true);
+
+    for (int tick = 0; tick < 44; ++tick)
+        overlay.timerCallback();
+
+    EXPECT_EQ (centreLevel (overlay), 0.0f);   // phase 6.16, just below 2π
+
+    overlay.timerCallback();   // 6.30 wraps to about 0.017
+
+    auto phase = 0.0f;
+
+    for (int tick = 0; tick < 45; ++tick)
+        phase += 0.14f;
+
+    const auto wrapped = phase - juce::MathConstants<float>::twoPi;
+    ASSERT_NEAR (wrapped, 0.017f, 0.001f);
+    EXPECT_NEAR (centreLevel (overlay), 0.5f + 20.0f * std::sin (wrapped), 3.0f / 255.0f);
+}
+
+TEST (GlowOverlay, PulseLevelRisesByRiseRateAndFallsByFallRate)
+{
+    // A quarter-turn flash step: the target is 0.8 on the first tick, then the flash ends and it is 0.
+    auto settings = immediateSettings();
+    settings.riseRate = 0.5f;
+    settings.fallRate = 0.25f;
+    settings.maxLevel = 0.8f;
+    settings.flashStep = juce::MathConstants<float>::halfPi;
+
+    GlowOverlay overlay (settings);
+    overlay.setBounds (0, 0, 100, 100);
+    overlay.triggerFlash();
+
+    auto tick = 0;
+
+    for (auto expected : { 0.4f, 0.3f, 0.225f, 0.16875f })
+    {
+        overlay.timerCallback();
+        EXPECT_NEAR (centreLevel (overlay), expected, 2.0f / 255.0f) << "tick " << ++tick;
+    }
+}
+
+TEST (GlowOverlay, HighlightRisesTowardsBaseTarget)
+{
+    for (int ticks : { 1, 10, 60 })
+    {
+        GlowOverlay overlay (editorSettings());
+        overlay.setBounds (0, 0, 400, 400);
+        overlay.setPointerPosition (0.25f, 0.75f);
+
+        for (int tick = 0; tick < ticks; ++tick)
+            overlay.timerCallback();
+
+        const auto expected = 0.5f * (1.0f - std::pow (0.95f, (float) ticks));
+        EXPECT_NEAR ((float) paintOverlay (overlay).getPixelAt (100, 300).getAlpha() / 255.0f, expected, 2.0f / 255.0f) << ticks << " ticks";
+    }
+}
+
+//==============================================================================
+struct PointerCase
+{
+    const char* name;
+    std::vector<std::pair<float, float>> calls;
+    std::pair<float, float> stored;
+};
+
+class GlowOverlayPointer : public testing::TestWithParam<PointerCase>
+{
+};
+
+// Judged by the drawn highlight: it must match one drawn for the expected position directly.
+TEST_P (GlowOverlayPointer, StoresClampedMovesBeyondOneHundredth)
+{
+    const auto litHighlight = [] (const std::vector<std::pair<float, float>>& calls)
+    {
+        auto settings = editorSettings();
+        settings.riseRate = 1.0f;
+
+        GlowOverlay overlay (settings);
+        overlay.setBounds (0, 0, 400, 400);
+
+        for (auto [x, y] : calls)
+            overlay.setPointerPosition (x, y);
+
+        overlay.timerCallback();
+        return paintOverlay (overlay);
+    };
+
+    const auto& param = GetParam();
+    const auto drawn = litHighlight (param.calls);
+
+    EXPECT_TRUE (imagesEqual (drawn, litHighlight ({ param.stored })));
+    EXPECT_FALSE (imagesEqual (drawn, litHighlight ({ { 0.3f, 0.3f } })));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    GlowOverlay,
+    GlowOverlayPointer,
+    testing::Values (
+        PointerCase { "StartsInTheMiddle", {}, { 0.5f, 0.5f } },
+        PointerCase { "ClampsToTheEdges", { { 1.5f, -2.0f } }, { 1.0f, 0.0f } },
+        PointerCase { "IgnoresSmallMoves", { { 0.505f, 0.495f } }, { 0.5f, 0.5f } },
+        PointerCase { "SlowMovesGatherIntoOneStep", { { 0.505f, 0.5f }, { 0.509f, 0.5f }, { 0.515f, 0.5f } }, { 0.515f, 0.5f } },
+        PointerCase { "EitherAxisMovesBoth", { { 0.505f, 0.6f } }, { 0.505f, 0.6f } }),
+    CaseName());
+
+//==============================================================================
+TEST (GlowOverlay, WithoutAMaskTheGlowCoversEverything)
+{
+    OpaqueOverlay opaque (opaqueSettings (8));
+
+    for (auto alpha : paintedAlpha (paintOverlay (opaque.overlay)))
+        ASSERT_EQ (alpha, 255);
+}
+
+TEST (GlowOverlay, AnyMaskAlphaCutsFully)
+{
+    OpaqueOverlay opaque (opaqueSettings (0));
+    opaque.overlay.setMaskImage (maskWithPixels (20, 20, { { 5, 5, 1 }, { 10, 10, 255 } }));
+
+    const auto image = paintOverlay (opaque.overlay);
+
+    EXPECT_EQ (image.getPixelAt (42, 42), juce::Colour());
+    EXPECT_EQ (image.getPixelAt (47, 47), juce::Colour());
+
+    // A radius of 0 leaves a hard edge: the neighbours keep the full glow.
+    EXPECT_EQ (image.getPixelAt (41, 42), juce::Colours::white);
+    EXPECT_EQ (image.getPixelAt (43, 43), juce::Colours::white);
+}
+
+struct RimCase
+{
+    int dx;
+    int dy;
+    int value;
+};
+
+class GlowOverlayRim : public testing::TestWithParam<RimCase>
+{
+};
+
+TEST_P (GlowOverlayRim, FadesInByDistanceToTheMask)
+{
+    OpaqueOverlay opaque (opaqueSettings (8));
+    opaque.overlay.setMaskImage (maskWithPixels (41, 41, { { 20, 20, 255 } }));
+
+    const auto image = paintOverlay (opaque.overlay);
+
+    EXPECT_EQ (image.getPixelAt (57 + GetParam().dx, 57 + GetParam().dy).getAlpha(), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P (GlowOverlay,
+                          GlowOverlayRim,
+                          testing::Values (RimCase { 0, 0, 0 },
+                                           RimCase { 1, 0, 31 },
+                                           RimCase { 1, 1, 45 },
+                                           RimCase { 0, -2, 63 },
+                                           RimCase { -2, 1, 71 },
+                                           RimCase { 3, 0, 95 },
+                                           RimCase { 0, 4, 127 },
+                                           RimCase { 4, 3, 159 },
+                                           RimCase { -6, 0, 191 },
+                                           RimCase { 0, 7, 223 },
+                                           RimCase { 8, 0, 255 },
+                                           RimCase { 9, 0, 255 },
+                                           RimCase { 6, 6, 255 }));
+
+TEST (GlowOverlay, MaskValuesScaleTheGlowAlpha)
+{
+    // At a radius of 14 the offset (7, 1) from the mask gives the value 128.
+    OpaqueOverlay opaque (opaqueSettings (14));
+    opaque.overlay.setMaskImage (maskWithPixels (41, 41, { { 20, 20, 255 } }));
+
+    const auto image = paintOverlay (opaque.overlay);
+
+    EXPECT_EQ (image.getPixelAt (57, 57), juce::Colour());                    // 0: transparent black
+    EXPECT_EQ (image.getPixelAt (57 + 7, 57 + 1).getAlpha(), 128);           // 128 of an opaque glow
+    EXPECT_EQ (image.getPixelAt (57 + 15, 57), juce::Colour (0xffffffff));   // 255: untouched
+}
+
+TEST (GlowOverlay, RimReachesBeyondTheMaskImage)
+{
+    OpaqueOverlay opaque (opaqueSettings (8, 50, 50));
+    opaque.overlay.setMaskImage (maskWithPixels (10, 10, { { 0, 0, 255 } }));
+
+    const auto image = paintOverlay (opaque.overlay);
+
+    EXPECT_EQ (image.getPixelAt (49, 50).getAlpha(), 31);
+    EXPECT_EQ (image.getPixelAt (43, 50).getAlpha(), 223);
+    EXPECT_EQ (image.getPixelAt (45, 45).getAlpha(), 225);   // d = √50 ≈ 7.07
+    EXPECT_EQ (image.getPixelAt (42, 50).getAlpha(), 255);
+}
+
+TEST (GlowOverlay, MaskPixelOutsideTheOverlayCutsNothingButFeathers)
+{
+    OpaqueOverlay opaque (opaqueSettings (8, -5, 100));
+    opaque.overlay.setMaskImage (maskWithPixels (10, 10, { { 2, 0, 255 } }));   // lands at (-3, 100)
+
+    const auto image = paintOverlay (opaque.overlay);
+
+    EXPECT_EQ (image.getPixelAt (0, 100).getAlpha(), 95);
+    EXPECT_EQ (image.getPixelAt (1, 100).getAlpha(), 127);
+    EXPECT_EQ (image.getPixelAt (0, 101).getAlpha(), 100);   // d = √10 ≈ 3.16
+}
+
+struct MaskLayoutCase
+{
+    const char* name;
+    int featherRadius;
+    int offsetX;
+    int offsetY;
+    int width;
+    int height;
+};
+
+class GlowOverlayMaskLayout : public testing::TestWithParam<MaskLayoutCase>
+{
+};
+
+TEST_P (GlowOverlayMaskLayout, MultipliersMatchTheNaiveSearch)
+{
+    const auto& param = GetParam();
+    const auto mask = blobMask (80, 60);
+
+    OpaqueOverlay opaque (opaqueSettings (param.featherRadius, param.offsetX, param.offsetY), param.width, param.height);
+    opaque.overlay.setMaskImage (mask);
+
+    EXPECT_EQ (paintedAlpha (paintOverlay (opaque.overlay)),
+               referenceMaskValues (mask, param.width, param.height, param.offsetX, param.offsetY, param.featherRadius));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    GlowOverlay,
+    GlowOverlayMaskLayout,
+    testing::Values (
+        MaskLayoutCase { "Inside", 8, 37, 37, 160, 120 },
+        MaskLayoutCase { "HardEdge", 0, 37, 37, 160, 120 },
+        MaskLayoutCase { "NarrowRim", 1, 10, 20, 160, 120 },
+        MaskLayoutCase { "WideRim", 20, 30, 25, 160, 120 },
+        MaskLayoutCase { "HangsOffTopLeft", 8, -30, -25, 160, 120 },
+        MaskLayoutCase { "HangsOffBottomRight", 8, 110, 80, 160, 120 },
+        MaskLayoutCase { "LargerThanTheOverlay", 5, -10, -10, 50, 40 },
+        MaskLayoutCase { "EntirelyOutside", 8, 165, 10, 160, 120 }),
+    CaseName());
+
+TEST (GlowOverlay, MaskedPixelsMatchColourByColourScaling)
+{
+    const auto mask = blobMask (80, 60);
+    auto settings = editorSettings();
+    settings.maskOffsetX = 30.0f;
+    settings.maskOffsetY = 20.0f;
+
+    const auto paintAfterTicks = [&] (const juce::Image& maskImage)
+    {
+        GlowOverlay overlay (settings);
+        overlay.setBounds (0, 0, 160, 120);
+        overlay.setMaskImage (maskImage);
+        overlay.setPointerPosition (0.4f, 0.3f);
+        overlay.triggerFlash();
+
+        for (int tick = 0; tick < 12; ++tick)
+            overlay.timerCallback();
+
+        return paintOverlay (overlay);
+    };
+
+    const auto unmasked = paintAfterTicks ({});
+    const auto masked = paintAfterTicks (mask);
+
+    EXPECT_TRUE (imagesEqual (masked, referenceMasked (unmasked, referenceMaskValues (mask, 160, 120, 30, 20, 8))));
+}
+
+TEST (GlowOverlay, CacheIsRebuiltOnlyWhenTheMaskIsSetOrTheSizeChanges)
+{
+    auto mask = maskWithPixels (41, 41, { { 20, 20, 255 } });
+    OpaqueOverlay opaque (opaqueSettings (8));
+    opaque.overlay.setMaskImage (mask);
+    ASSERT_EQ (paintOverlay (opaque.overlay).getPixelAt (57, 57).getAlpha(), 0);
+
+    // The held image shares these pixels, yet the cache keeps the old cut-out...
+    mask.clear (mask.getBounds());
+    mask.setPixelAt (0, 0, juce::Colours::black);
+    EXPECT_EQ (paintOverlay (opaque.overlay).getPixelAt (57, 57).getAlpha(), 0);
+
+    // ...until the same image is set again.
+    opaque.overlay.setMaskImage (mask);
+    auto image = paintOverlay (opaque.overlay);
+    EXPECT_EQ (image.getPixelAt (57, 57).getAlpha(), 255);
+    EXPECT_EQ (image.getPixelAt (37, 37).getAlpha(), 0);
+
+    // A new size rebuilds it as well.
+    mask.clear (mask.getBounds());
+    mask.setPixelAt (1, 1, juce::Colours::black);
+    opaque.overlay.setSize (300, 300);
+    image = paintOverlay (opaque.overlay);
+    EXPECT_EQ (image.getPixelAt (37, 38).getAlpha(), 31);
+    EXPECT_EQ (image.getPixelAt (38, 38).getAlpha(), 0);
+}
