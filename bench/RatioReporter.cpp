@@ -1,0 +1,69 @@
+#include "RatioReporter.h"
+
+#include <cstdio>
+
+namespace
+{
+    constexpr const char* frameCounter = "frame";
+    constexpr const char* sampleCounter = "sample_channel";
+
+    double nanosecondsOf (const benchmark::BenchmarkReporter::Run& run, const char* counterName)
+    {
+        const auto counter = run.counters.find (counterName);
+        return counter == run.counters.end() ? 0.0 : counter->second.value * 1.0e9;
+    }
+
+    // "Family/rest" -> "rest", or an empty text when the name has another family.
+    std::string caseAfter (const std::string& name, const std::string& family)
+    {
+        const auto prefix = family + "/";
+        return name.compare (0, prefix.size(), prefix) == 0 ? name.substr (prefix.size()) : std::string();
+    }
+}
+
+void RatioReporter::ReportRuns (const std::vector<Run>& reports)
+{
+    ConsoleReporter::ReportRuns (reports);
+
+    for (const auto& run : reports)
+    {
+        // With repetitions, the median stands for the case; otherwise the single run does.
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+            continue;
+
+        if (run.counters.find (frameCounter) == run.counters.end())
+            continue;
+
+        const auto nsPerFrame = nanosecondsOf (run, frameCounter);
+        const auto name = run.run_name.str();
+
+        if (const auto baselineCase = caseAfter (name, baselineFamily); ! baselineCase.empty())
+            baselineNsPerFrame[baselineCase] = nsPerFrame;
+        else if (! caseAfter (name, comparedFamily).empty())
+            compared.push_back ({ name, nsPerFrame, nanosecondsOf (run, sampleCounter) });
+    }
+}
+
+void RatioReporter::Finalize()
+{
+    ConsoleReporter::Finalize();
+
+    if (compared.empty())
+        return;
+
+    std::printf ("\n%-44s %10s %14s %20s\n", "case", "ns/frame", "ns/sample-ch", "speed-up vs scalar");
+
+    for (const auto& figure : compared)
+    {
+        // Drop the mode: "SignalPath/Highpass/Steady/Loud" compares with "ScalarReference/Steady/Loud".
+        const auto rest = caseAfter (figure.name, comparedFamily);
+        const auto baseline = baselineNsPerFrame.find (rest.substr (rest.find ('/') + 1));
+
+        std::printf ("%-44s %10.2f %14.2f ", figure.name.c_str(), figure.nsPerFrame, figure.nsPerSampleChannel);
+
+        if (baseline != baselineNsPerFrame.end())
+            std::printf ("%19.2fx\n", baseline->second / figure.nsPerFrame);
+        else
+            std::printf ("%20s\n", "-");
+    }
+}
