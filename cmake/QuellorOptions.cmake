@@ -11,3 +11,12 @@ if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT MINGW)
     target_compile_options (quellor_options INTERFACE $<$<CONFIG:Release>:-flto=auto>)
     target_link_options (quellor_options INTERFACE $<$<CONFIG:Release>:-flto=auto>)
 endif()
+
+if (MINGW)
+    # Debian's JUCE takes zlib, libpng and libjpeg from the system, and links them itself only on
+    # Linux; on Windows they are the static builds that scripts/build-windows.sh makes.
+    set (ZLIB_USE_STATIC_LIBS ON)
+    find_package (PNG REQUIRED)
+    find_package (JPEG REQUIRED)
+    target_link_libraries (quellor_options INTERFACE PNG::PNG JPEG::JPEG)
+endif()
