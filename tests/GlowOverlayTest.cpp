@@ -407,6 +407,98 @@ TEST (GlowOverlay, HighlightRisesTowardsBaseTarget)
 }
 
 //==============================================================================
+enum class Stop
+{
+    white,
+    middle,
+    outer
+};
+
+struct GradientCase
+{
+    const char* name;
+    bool highlight;     // the pointer highlight rather than the centre glow
+    float proportion;   // of the gradient's radius
+    Stop colour;
+    float factor;       // of the level, for the alpha
+};
+
+class GlowOverlayGradient : public testing::TestWithParam<GradientCase>
+{
+};
+
+// Both gradients at a level of 0.8, with stop colours far apart. The centre glow fills a 400 by 400
+// overlay with a radius of 380 and is sampled along the diagonal, where it reaches furthest. The
+// highlight sits in the middle of a 200 by 400 overlay; its radius of 100 follows the larger side and
+// is sampled straight down.
+TEST_P (GlowOverlayGradient, StopsCarryTheirColourAndAlphaFactor)
+{
+    const auto& param = GetParam();
+
+    auto settings = immediateSettings();
+    settings.middleColour = juce::Colour (0x40ff0000);   // their own alpha must not show
+    settings.outerColour = juce::Colour (0x100000ff);
+    settings.maxLevel = 0.8f;
+    settings.flashStep = juce::MathConstants<float>::halfPi;
+    settings.baseTarget = param.highlight ? 0.8f : 0.0f;
+
+    GlowOverlay overlay (settings);
+    overlay.setBounds (0, 0, param.highlight ? 200 : 400, 400);
+
+    if (! param.highlight)
+        overlay.triggerFlash();
+
+    overlay.timerCallback();
+    const auto image = paintOverlay (overlay);
+
+    const auto centreX = overlay.getWidth() / 2;
+    const auto diagonalStep = juce::roundToInt (param.proportion * 380.0f / std::sqrt (2.0f));
+    const auto x = param.highlight ? centreX : centreX + diagonalStep;
+    const auto y = 200 + (param.highlight ? juce::roundToInt (param.proportion * 100.0f) : diagonalStep);
+    const auto pixel = image.getPixelAt (x, y);
+
+    EXPECT_NEAR (pixel.getAlpha(), 0.8f * param.factor * 255.0f, 3.0f) << x << ", " << y;
+
+    const auto stopColour = [] (Stop stop)
+    {
+        return stop == Stop::white ? juce::Colours::white : (stop == Stop::middle ? juce::Colours::red : juce::Colours::blue);
+    };
+
+    const auto rgbDistance = [&] (Stop stop)
+    {
+        const auto c = stopColour (stop);
+        return std::abs (c.getRed() - pixel.getRed()) + std::abs (c.getGreen() - pixel.getGreen()) + std::abs (c.getBlue() - pixel.getBlue());
+    };
+
+    // A transparent pixel has no colour left to judge.
+    if (param.factor == 0.0f)
+        return;
+
+    for (auto other : { Stop::white, Stop::middle, Stop::outer })
+    {
+        if (other != param.colour)
+            EXPECT_LT (rgbDistance (param.colour), rgbDistance (other)) << pixel.toDisplayString (true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    GlowOverlay,
+    GlowOverlayGradient,
+    testing::Values (
+        GradientCase { "CentreAtZero", false, 0.0f, Stop::white, 1.0f },
+        GradientCase { "CentreAtFifteenHundredths", false, 0.15f, Stop::white, 0.95f },
+        GradientCase { "CentreAtThreeTenths", false, 0.3f, Stop::middle, 0.85f },
+        GradientCase { "CentreAtHalf", false, 0.5f, Stop::middle, 0.6f },
+        GradientCase { "CentreAtSevenTenths", false, 0.7f, Stop::outer, 0.3f },
+        GradientCase { "HighlightAtZero", true, 0.0f, Stop::white, 1.0f },
+        GradientCase { "HighlightAtTwoTenths", true, 0.2f, Stop::white, 0.9f },
+        GradientCase { "HighlightAtFourTenths", true, 0.4f, Stop::middle, 0.6f },
+        GradientCase { "HighlightAtSixtyFiveHundredths", true, 0.65f, Stop::outer, 0.25f },
+        GradientCase { "HighlightAtEightyFiveHundredths", true, 0.85f, Stop::outer, 0.05f },
+        GradientCase { "HighlightFadesOutAtItsRadius", true, 1.0f, Stop::outer, 0.0f }),
+    CaseName());
+
+//==============================================================================
 struct PointerCase
 {
     const char* name;
@@ -439,7 +531,11 @@ TEST_P (GlowOverlayPointer, StoresClampedMovesBeyondOneHundredth)
     const auto& param = GetParam();
     const auto drawn = litHighlight (param.calls);
 
-    EXPECT_TRUE (imagesEqual (drawn, litHighlight ({ param.stored })));
+    // The reference gets there from the far corner, so both of its moves are stored whatever the rule.
+    const auto [x, y] = param.stored;
+    const std::pair farCorner { x > 0.5f ? 0.0f : 1.0f, y > 0.5f ? 0.0f : 1.0f };
+
+    EXPECT_TRUE (imagesEqual (drawn, litHighlight ({ farCorner, param.stored })));
     EXPECT_FALSE (imagesEqual (drawn, litHighlight ({ { 0.3f, 0.3f } })));
 }
 
