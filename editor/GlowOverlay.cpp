@@ -155,12 +155,13 @@ void GlowOverlay::renderGlow()
     {
         const auto px = w * pointerX;
         const auto py = h * pointerY;
+        const auto radius = settings.highlightRadius * largerSide;
 
         juce::ColourGradient highlight (withLevel (white, highlightLevel, 1.0f),
                                         px,
                                         py,
                                         settings.outerColour.withAlpha (0.0f),
-                                        px + settings.highlightRadius * largerSide,
+                                        px + radius,
                                         py,
                                         true);
         highlight.addColour (0.2, withLevel (white, highlightLevel, 0.9f));
@@ -168,8 +169,15 @@ void GlowOverlay::renderGlow()
         highlight.addColour (0.65, withLevel (settings.outerColour, highlightLevel, 0.25f));
         highlight.addColour (0.85, withLevel (settings.outerColour, highlightLevel, 0.05f));
 
+        // Beyond its radius the highlight is fully transparent and blending it changes nothing, so only
+        // the whole pixels around its circle are filled: a quarter of the window instead of all of it.
+        const auto reach = juce::Rectangle<float> (px - radius, py - radius, 2.0f * radius, 2.0f * radius)
+                               .getSmallestIntegerContainer()
+                               .expanded (1)
+                               .toFloat();
+
         g.setGradientFill (highlight);
-        g.fillRect (area);
+        g.fillRect (area.getIntersection (reach));
     }
 }
 
