@@ -2,23 +2,24 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Fixed values of the glow, filled once by the editor. A level is an opacity from 0 to 1.
+// Fixed values of the glow, filled once by the editor; the defaults are the editor's own look.
+// A level is an opacity from 0 to 1.
 struct GlowSettings
 {
-    float maskOffsetX = 0.0f;      // where the mask image's left edge sits in the overlay, whole pixels
-    float maskOffsetY = 0.0f;      // where its top edge sits
-    juce::Colour outerColour;      // outer stops of both gradients; its own alpha is ignored
-    juce::Colour middleColour;     // middle stops of both gradients; its own alpha is ignored
-    float pulseStep = 0.0f;        // radians per tick while pulsing
-    float flashStep = 0.0f;        // radians per tick while the opening flash runs
-    float riseRate = 0.0f;         // fraction of the gap closed per tick by the highlight, and by a rising pulse
-    float fallRate = 0.0f;         // fraction of the gap closed per tick by a falling pulse
-    float baseTarget = 0.0f;       // level the pointer highlight settles at
-    float highlightRadius = 0.0f;  // highlight radius as a fraction of the overlay's larger side
-    float maxLevel = 0.0f;         // top of the pulse swing and peak of the flash
-    float minLevel = 0.0f;         // bottom of the pulse swing
-    int featherRadius = 0;         // width in pixels of the soft rim around the mask's cut-out
-    int framesPerSecond = 0;       // animation rate; 0 or below runs no timer
+    float maskOffsetX = 37.0f;                  // the mask image's left edge in the overlay, whole pixels
+    float maskOffsetY = 37.0f;                  // its top edge
+    juce::Colour outerColour { 0xffffffff };   // outer stops of both gradients; its own alpha is ignored
+    juce::Colour middleColour { 0xfffff5ee };  // middle stops of both gradients; its own alpha is ignored
+    float pulseStep = 0.14f;                    // radians per tick while pulsing
+    float flashStep = 0.12f;                    // radians per tick while the opening flash runs
+    float riseRate = 0.05f;                     // share of the gap closed per tick by the highlight and a rising pulse
+    float fallRate = 0.25f;                     // share of the gap closed per tick by a falling pulse
+    float baseTarget = 0.5f;                    // level the pointer highlight settles at
+    float highlightRadius = 0.25f;              // highlight radius as a share of the overlay's larger side
+    float maxLevel = 0.9f;                      // top of the pulse swing and peak of the flash
+    float minLevel = 0.0f;                      // bottom of the pulse swing
+    int featherRadius = 8;                      // width in pixels of the soft rim around the mask's cut-out
+    int framesPerSecond = 30;                   // animation rate; 0 or below runs no timer
 };
 
 // A transparent, click-through layer over the whole editor: a radial glow from the centre that pulses

@@ -8,32 +8,11 @@
 
 namespace
 {
-    // The values the editor passes.
-    GlowSettings editorSettings()
-    {
-        GlowSettings settings;
-        settings.maskOffsetX = 37.0f;
-        settings.maskOffsetY = 37.0f;
-        settings.outerColour = juce::Colour (0xffffffff);
-        settings.middleColour = juce::Colour (0xfffff5ee);
-        settings.pulseStep = 0.14f;
-        settings.flashStep = 0.12f;
-        settings.riseRate = 0.05f;
-        settings.fallRate = 0.25f;
-        settings.baseTarget = 0.5f;
-        settings.highlightRadius = 0.25f;
-        settings.maxLevel = 0.9f;
-        settings.minLevel = 0.0f;
-        settings.featherRadius = 8;
-        settings.framesPerSecond = 30;
-        return settings;
-    }
-
     // Levels that jump straight to their target and no pointer highlight, so the centre pixel of the
     // glow reads the pulse level of the last tick.
     GlowSettings immediateSettings()
     {
-        auto settings = editorSettings();
+        GlowSettings settings;
         settings.riseRate = 1.0f;
         settings.fallRate = 1.0f;
         settings.baseTarget = 0.0f;
@@ -195,7 +174,7 @@ namespace
 //==============================================================================
 TEST (GlowOverlay, LetsClicksThroughAndIsTransparent)
 {
-    GlowOverlay overlay (editorSettings());
+    GlowOverlay overlay (GlowSettings {});
 
     bool interceptsSelf = true, interceptsChildren = true;
     overlay.getInterceptsMouseClicks (interceptsSelf, interceptsChildren);
@@ -217,7 +196,7 @@ class GlowOverlayTimerRate : public testing::TestWithParam<TimerRateCase>
 
 TEST_P (GlowOverlayTimerRate, RunsAtTheSettingsRate)
 {
-    auto settings = editorSettings();
+    GlowSettings settings;
     settings.framesPerSecond = GetParam().framesPerSecond;
     GlowOverlay overlay (settings);
 
@@ -394,7 +373,7 @@ TEST (GlowOverlay, HighlightRisesTowardsBaseTarget)
 {
     for (int ticks : { 1, 10, 60 })
     {
-        GlowOverlay overlay (editorSettings());
+        GlowOverlay overlay (GlowSettings {});
         overlay.setBounds (0, 0, 400, 400);
         overlay.setPointerPosition (0.25f, 0.75f);
 
@@ -477,7 +456,9 @@ TEST_P (GlowOverlayGradient, StopsCarryTheirColourAndAlphaFactor)
     for (auto other : { Stop::white, Stop::middle, Stop::outer })
     {
         if (other != param.colour)
+        {
             EXPECT_LT (rgbDistance (param.colour), rgbDistance (other)) << pixel.toDisplayString (true);
+        }
     }
 }
 
@@ -515,7 +496,7 @@ TEST_P (GlowOverlayPointer, StoresClampedMovesBeyondOneHundredth)
 {
     const auto litHighlight = [] (const std::vector<std::pair<float, float>>& calls)
     {
-        auto settings = editorSettings();
+        GlowSettings settings;
         settings.riseRate = 1.0f;
 
         GlowOverlay overlay (settings);
@@ -692,7 +673,7 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (GlowOverlay, MaskedPixelsMatchColourByColourScaling)
 {
     const auto mask = blobMask (80, 60);
-    auto settings = editorSettings();
+    GlowSettings settings;
     settings.maskOffsetX = 30.0f;
     settings.maskOffsetY = 20.0f;
 
