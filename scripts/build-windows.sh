@@ -115,7 +115,9 @@ cmake -S . -B "$build" -G Ninja \
     -DJUCE_DIR="$juce_dir" \
     -DBUILD_TESTING="$run_tests" \
     -DQUELLOR_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target QUELLOR_VST3
+targets=(QUELLOR_VST3)
+[ "$run_tests" = ON ] && targets+=(QUELLORHostTests)
+cmake --build "$build" --target "${targets[@]}"
 echo "Built $build/plugin/QUELLOR_artefacts/Release/VST3/QUELLOR.vst3"
 
 [ "$run_tests" = ON ] || exit 0
@@ -123,6 +125,9 @@ echo "Built $build/plugin/QUELLOR_artefacts/Release/VST3/QUELLOR.vst3"
 # A Wine prefix of its own in the build folder, made once; the tests find it there too.
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 [ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot --init
+
+# The host tests leave their bundle's results here for the Linux build to compare with.
+rm -rf "$build/host-results"
 
 # Windows needs a display for JUCE's message window, so the tests run under Xvfb.
 status=0

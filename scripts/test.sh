@@ -5,9 +5,10 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 
-cmake -S . -B build/test -G Ninja -DBUILD_TESTING=ON
+# The Windows bundle from the same sources, cross-built and checked under Wine. It goes first:
+# the Linux host tests compare with the results it leaves.
+scripts/build-windows.sh --test
+
+cmake -S . -B build/test -G Ninja -DBUILD_TESTING=ON -DQUELLOR_COMPARE_WITH="$PWD/build/windows/host-results"
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
-
-# The Windows bundle from the same sources, cross-built and checked under Wine.
-scripts/build-windows.sh --test

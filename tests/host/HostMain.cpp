@@ -10,6 +10,6 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     testing::InitGoogleTest (&argc, argv);
-    HostedPlugin::setBundleFromArguments (argc, argv);
+    HostedPlugin::readArguments (argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -16,11 +16,7 @@ namespace
         return layout;
     }
 
-    struct Automation
-    {
-        int block, parameterIndex;
-        float normalised;
-    };
+    using HostedPlugin::Automation;
 
     // Every parameter moves at least once, the crossover ramps in both directions, and the
     // processor's own bypass switches while audio runs. The filter mode flips at its own blocks.

@@ -6,29 +6,50 @@ namespace HostedPlugin
 {
     namespace
     {
-        juce::String& bundlePath()
+        struct Arguments
         {
-            static juce::String path;
-            return path;
+            juce::String bundle, leaveResults, compareWith;
+        };
+
+        Arguments& arguments()
+        {
+            static Arguments given;
+            return given;
         }
     } // namespace
 
-    void setBundleFromArguments (int argc, char** argv)
+    void readArguments (int argc, char** argv)
     {
-        bundlePath() = juce::SystemStats::getEnvironmentVariable ("QUELLOR_VST3_BUNDLE", {});
+        auto& given = arguments();
+        given.bundle = juce::SystemStats::getEnvironmentVariable ("QUELLOR_VST3_BUNDLE", {});
 
         for (int i = 1; i < argc; ++i)
         {
             const juce::String argument (argv[i]);
+            const auto value = argument.fromFirstOccurrenceOf ("=", false, false);
 
             if (argument.startsWith ("--bundle="))
-                bundlePath() = argument.fromFirstOccurrenceOf ("=", false, false);
+                given.bundle = value;
+            else if (argument.startsWith ("--leave-results="))
+                given.leaveResults = value;
+            else if (argument.startsWith ("--compare-with="))
+                given.compareWith = value;
         }
     }
 
     juce::File bundle()
     {
-        return juce::File (bundlePath());
+        return juce::File (arguments().bundle);
+    }
+
+    juce::File resultsToLeave()
+    {
+        return juce::File (arguments().leaveResults);
+    }
+
+    juce::File resultsToCompareWith()
+    {
+        return juce::File (arguments().compareWith);
     }
 
     juce::File moduleBinary()
@@ -55,8 +76,16 @@ namespace HostedPlugin
         EXPECT_TRUE (bundle().isDirectory()) << "no bundle at '" << bundle().getFullPathName()
                                              << "': pass --bundle=PATH or set QUELLOR_VST3_BUNDLE";
 
+        // JUCE 7's VST3 host on Windows scans the DLL inside the bundle, as it finds it when it
+        // searches a folder; elsewhere it takes the bundle.
+#if JUCE_WINDOWS
+        const auto scanned = moduleBinary();
+#else
+        const auto scanned = bundle();
+#endif
+
         juce::OwnedArray<juce::PluginDescription> types;
-        juce::VST3PluginFormat().findAllTypesForFile (types, bundle().getFullPathName());
+        juce::VST3PluginFormat().findAllTypesForFile (types, scanned.getFullPathName());
 
         EXPECT_EQ (types.size(), 1);
         return types.isEmpty() ? juce::PluginDescription() : *types.getFirst();

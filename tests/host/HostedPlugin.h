@@ -7,9 +7,17 @@
 // Loads the built QUELLOR.vst3 through JUCE's VST3 hosting, the way a DAW does.
 namespace HostedPlugin
 {
-    // Where the bundle is: "--bundle=PATH" on the command line, else $QUELLOR_VST3_BUNDLE.
-    void setBundleFromArguments (int argc, char** argv);
+    // Reads "--bundle=PATH" (else $QUELLOR_VST3_BUNDLE), "--leave-results=DIR" and
+    // "--compare-with=DIR" from the command line.
+    void readArguments (int argc, char** argv);
+
+    // Where the bundle is.
     juce::File bundle();
+
+    // Where this build leaves what its bundle produced, and where another platform's build of these
+    // tests left its own; a default File when not given.
+    juce::File resultsToLeave();
+    juce::File resultsToCompareWith();
 
     // The shared library inside the bundle that the host actually opens.
     juce::File moduleBinary();
@@ -18,6 +26,13 @@ namespace HostedPlugin
 
     // The one plug-in type the bundle describes; fails the calling test when there is not exactly one.
     juce::PluginDescription describe();
+
+    // A parameter change at the start of a block, as a host's automation makes it.
+    struct Automation
+    {
+        int block, parameterIndex;
+        float normalised;
+    };
 
     // A fresh hosted instance with its default stereo layout, not yet prepared.
     std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate = 48000.0, int blockSize = 512);
