@@ -66,10 +66,14 @@ TEST_P (HostParameter, ShowsItsValueTexts)
     EXPECT_EQ (parameter().getCurrentValueAsText(), c.textAtDefault);
 
     if (c.textAtMiddle != nullptr)
+    {
         EXPECT_EQ (textAt (0.5f), c.textAtMiddle);
+    }
 
     if (c.textAtQuarter != nullptr)
+    {
         EXPECT_EQ (textAt (0.25f), c.textAtQuarter);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Parameters, HostParameter, testing::Values (

@@ -89,6 +89,13 @@ namespace harness
         return result;
     }
 
+    // Names a table case after its `name` field in the test list.
+    struct CaseName
+    {
+        template <typename ParamInfo>
+        std::string operator() (const ParamInfo& testInfo) const { return testInfo.param.name; }
+    };
+
     inline float largestStep (const std::vector<float>& samples)
     {
         float result = 0.0f;

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P (SignalPath, HighpassPath, testing::Values (
     PathCase { "GentleRatio96k", 96000.0, 2, { -25.0f, 2000.0f, 20.0f, 5.0f, 1.5f }, 9000.0f, 1000 },
     PathCase { "RatioOneFivePointOne", 48000.0, 6, { -80.0f, 8000.0f, 1.0f, 50.0f, 1.0f }, 1000.0f, 480 },
     PathCase { "OddBlocks22k", 22050.0, 2, { -50.0f, 4000.0f, 3.0f, 200.0f, 8.0f }, 6000.0f, 17 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    harness::CaseName{});
 
 namespace
 {

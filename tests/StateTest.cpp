@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P (State, StateRejection, testing::Values (
     RejectedBlock { "CutShortXml", [] { return firstBytes (blockWith (defaultText()), 40); } },
     RejectedBlock { "NotXml", [] { return blockWith ("threshold=-20"); } },
     RejectedBlock { "OtherRootTag", [] { return blockWith ("<OtherPlugin><PARAM id=\"threshold\" value=\"-20.0\"/></OtherPlugin>"); } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    harness::CaseName{});
 
 TEST (State, DeclaredLengthBeyondTheDataIsCutToTheData)
 {
