@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 namespace
 {
     constexpr float signalPresentRms = 0.001f;
@@ -110,11 +112,10 @@ bool QUELLORAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* QUELLORAudioProcessor::createEditor()
 {
-    // The window arrives with the editor; until then hosts show their generic view.
-    return nullptr;
+    return new QUELLORAudioProcessorEditor (*this);
 }
 
-bool QUELLORAudioProcessor::hasEditor() const { return false; }
+bool QUELLORAudioProcessor::hasEditor() const { return true; }
 
 int QUELLORAudioProcessor::getNumPrograms() { return 1; }
 int QUELLORAudioProcessor::getCurrentProgram() { return 0; }
