@@ -11,4 +11,10 @@ scripts/build-windows.sh --test
 
 cmake -S . -B build/test -G Ninja -DBUILD_TESTING=ON -DQUELLOR_COMPARE_WITH="$PWD/build/windows/host-results"
 cmake --build build/test
-ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+# Editor windows need an X display; without one the tests get a virtual one.
+run_ctest=(ctest --test-dir build/test --output-on-failure -j "$(nproc)")
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" "${run_ctest[@]}"
+else
+    "${run_ctest[@]}"
+fi
