@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -130,22 +131,8 @@ QUELLORAudioProcessorEditor::QUELLORAudioProcessorEditor (QUELLORAudioProcessor&
 
     glowMaskImage = decode (artwork.glowMask);
 
-    GlowSettings glow;
-    glow.maskOffsetX = 37.0f;
-    glow.maskOffsetY = 37.0f;
-    glow.outerColour = juce::Colour (0xffffffff);
-    glow.middleColour = juce::Colour (0xfffff5ee);
-    glow.pulseStep = 0.14f;
-    glow.flashStep = 0.12f;
-    glow.riseRate = 0.05f;
-    glow.fallRate = 0.25f;
-    glow.baseTarget = 0.5f;
-    glow.highlightRadius = 0.25f;
-    glow.maxLevel = 0.9f;
-    glow.minLevel = 0.0f;
-    glow.featherRadius = 8;
-    glow.framesPerSecond = 30;
-    glowOverlay = std::make_unique<GlowOverlay> (glow);
+    // GlowSettings' defaults are this window's glow.
+    glowOverlay = std::make_unique<GlowOverlay> (GlowSettings());
 
     glowOverlay->setMaskImage (glowMaskImage);
     glowOverlay->setInterceptsMouseClicks (false, false);
