@@ -1,0 +1,167 @@
+#include "HostedPlugin.h"
+#include "PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+    // The plug-in draws into its own X window inside the host's, and reads the pointer from the X
+    // server, so the test looks at the screen and moves the real pointer.
+    class XServer
+    {
+    public:
+        XServer() : display (XOpenDisplay (nullptr))
+        {
+            // A window manager creates these atoms, and a bare Xvfb has none; JUCE looks them up
+            // without creating them, and uses some of them on its windows without checking.
+            if (display != nullptr)
+                for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                                    "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                                    "_NET_FRAME_EXTENTS", "_NET_WORKAREA" })
+                    XInternAtom (display, name, False);
+        }
+        ~XServer()
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+        }
+
+        bool isOpen() const { return display != nullptr; }
+
+        juce::Image grab (juce::Rectangle<int> area) const
+        {
+            juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+            auto* shot = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                    (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+
+            if (shot == nullptr)
+                return {};
+
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                {
+                    const auto pixel = XGetPixel (shot, x, y);
+                    result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & shot->red_mask) >> 16),
+                                                           (juce::uint8) ((pixel & shot->green_mask) >> 8),
+                                                           (juce::uint8) (pixel & shot->blue_mask)));
+                }
+
+            XDestroyImage (shot);
+            return result;
+        }
+
+        void movePointer (juce::Point<int> p) const
+        {
+            XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
+            XFlush (display);
+        }
+
+        void button (bool down) const
+        {
+            XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+            XFlush (display);
+        }
+
+    private:
+        Display* display;
+    };
+
+    // Lets the host's message loop run: it carries the plug-in's timers and window events too.
+    void runFor (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    // Hosted parameters in real units, through the in-process processor's identical parameters.
+    struct RealUnits
+    {
+        juce::AudioProcessorParameter& hostedParameter (const char* id) const
+        {
+            return *hosted.getParameters()[reference.parameters.getParameter (id)->getParameterIndex()];
+        }
+
+        float get (const char* id) const { return reference.parameters.getParameter (id)->convertFrom0to1 (hostedParameter (id).getValue()); }
+        void set (const char* id, float value) const { hostedParameter (id).setValueNotifyingHost (reference.parameters.getParameter (id)->convertTo0to1 (value)); }
+
+        juce::AudioPluginInstance& hosted;
+        const QUELLORAudioProcessor& reference;
+    };
+
+    // The share of pixels in an area whose colour differs by more than a rounding error.
+    double differingShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        int differing = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+                if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8
+                    || std::abs (p.getBlue() - q.getBlue()) > 8)
+                    ++differing;
+            }
+
+        return (double) differing / (double) (area.getWidth() * area.getHeight());
+    }
+} // namespace
+
+// Inside a host the slider attachments deliver the parameters' values only after the window is built;
+// the window must still open onto them and start a drag from them.
+TEST (HostedEditor, OpensOnTheParametersAndDragsFromThem)
+{
+    const XServer screen;
+    ASSERT_TRUE (screen.isOpen()) << "needs an X display (run under xvfb-run)";
+
+    auto hosted = HostedPlugin::create();
+    ASSERT_NE (hosted, nullptr);
+    QUELLORAudioProcessor reference;
+    const RealUnits values { *hosted, reference };
+    values.set (Parameters::ID::frequency, 12000.0f);
+    values.set (Parameters::ID::threshold, -38.0f);
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (hosted->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    window->setTopLeftPosition (100, 100);
+    window->addToDesktop (0);
+    window->setVisible (true);
+
+    // Well past the 15 ticks of the opening animation.
+    runFor (1500);
+    ASSERT_EQ (window->getBounds().getWidth(), 400);
+    const auto origin = window->getScreenPosition();
+    const auto shown = screen.grab ({ origin.x, origin.y, 400, 400 });
+    ASSERT_TRUE (shown.isValid());
+
+    // The same window in-process, after its animation, at the same values.
+    QUELLORAudioProcessorEditor expectedEditor (reference);
+
+    for (int tick = 0; tick < 15; ++tick)
+        static_cast<juce::Timer&> (expectedEditor).timerCallback();
+
+    const auto expected = expectedEditor.createComponentSnapshot (expectedEditor.getLocalBounds());
+
+    // The knob and the threshold track lie inside the device body, where the glow never draws.
+    EXPECT_LT (differingShare (shown, expected, { 150, 150, 100, 100 }), 0.002) << "knob";
+    EXPECT_LT (differingShare (shown, expected, { 95, 133, 55, 175 }), 0.002) << "threshold handle";
+
+    // A 10-pixel upward drag on the knob: 95 Hz a pixel from the parameter's 12000 Hz.
+    screen.movePointer (origin + juce::Point<int> (200, 200));
+    runFor (200);
+    screen.button (true);
+    runFor (200);
+    screen.movePointer (origin + juce::Point<int> (200, 190));
+    runFor (200);
+    screen.button (false);
+    runFor (200);
+
+    EXPECT_NEAR (values.get (Parameters::ID::frequency), 12950.0f, 0.5f);
+    EXPECT_NEAR (values.get (Parameters::ID::threshold), -38.0f, 1.0e-4f);
+
+    window.reset();
+    runFor (100);
+}
