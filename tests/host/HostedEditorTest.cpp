@@ -1,75 +1,11 @@
 #include "HostedPlugin.h"
 #include "PluginEditor.h"
+#include "HostScreen.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-
 namespace
 {
-    // The plug-in draws into its own X window inside the host's, and reads the pointer from the X
-    // server, so the test looks at the screen and moves the real pointer.
-    class XServer
-    {
-    public:
-        XServer() : display (XOpenDisplay (nullptr))
-        {
-            // A window manager creates these atoms, and a bare Xvfb has none; JUCE looks them up
-            // without creating them, and uses some of them on its windows without checking.
-            if (display != nullptr)
-                for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                                    "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                                    "_NET_FRAME_EXTENTS", "_NET_WORKAREA" })
-                    XInternAtom (display, name, False);
-        }
-        ~XServer()
-        {
-            if (display != nullptr)
-                XCloseDisplay (display);
-        }
-
-        bool isOpen() const { return display != nullptr; }
-
-        juce::Image grab (juce::Rectangle<int> area) const
-        {
-            juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-            auto* shot = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                                    (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-
-            if (shot == nullptr)
-                return {};
-
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int x = 0; x < area.getWidth(); ++x)
-                {
-                    const auto pixel = XGetPixel (shot, x, y);
-                    result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & shot->red_mask) >> 16),
-                                                           (juce::uint8) ((pixel & shot->green_mask) >> 8),
-                                                           (juce::uint8) (pixel & shot->blue_mask)));
-                }
-
-            XDestroyImage (shot);
-            return result;
-        }
-
-        void movePointer (juce::Point<int> p) const
-        {
-            XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
-            XFlush (display);
-        }
-
-        void button (bool down) const
-        {
-            XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-            XFlush (display);
-        }
-
-    private:
-        Display* display;
-    };
-
     // Lets the host's message loop run: it carries the plug-in's timers and window events too.
     void runFor (int milliseconds)
     {
@@ -114,8 +50,8 @@ namespace
 // the window must still open onto them and start a drag from them.
 TEST (HostedEditor, OpensOnTheParametersAndDragsFromThem)
 {
-    const XServer screen;
-    ASSERT_TRUE (screen.isOpen()) << "needs an X display (run under xvfb-run)";
+    const HostScreen screen;
+    ASSERT_TRUE (screen.isOpen()) << "needs a display (run under xvfb-run)";
 
     auto hosted = HostedPlugin::create();
     ASSERT_NE (hosted, nullptr);
@@ -136,6 +72,16 @@ TEST (HostedEditor, OpensOnTheParametersAndDragsFromThem)
     const auto origin = window->getScreenPosition();
     const auto shown = screen.grab ({ origin.x, origin.y, 400, 400 });
     ASSERT_TRUE (shown.isValid());
+
+    // Left with this build's other results, so that the window as this platform drew it can be seen.
+    if (const auto folder = HostedPlugin::resultsToLeave(); folder != juce::File())
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        const auto file = folder.getChildFile ("editor.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (shown, out));
+    }
 
     // The same window in-process, after its animation, at the same values.
     QUELLORAudioProcessorEditor expectedEditor (reference);
