@@ -1,5 +1,6 @@
 #include "RatioReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -25,10 +26,12 @@ void RatioReporter::ReportRuns (const std::vector<Run>& reports)
 {
     ConsoleReporter::ReportRuns (reports);
 
+    // With repetitions, the median stands for the case; otherwise the single run does.
+    const auto repeated = std::any_of (reports.begin(), reports.end(), [] (const Run& run) { return run.run_type == Run::RT_Aggregate; });
+
     for (const auto& run : reports)
     {
-        // With repetitions, the median stands for the case; otherwise the single run does.
-        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+        if (repeated && ! (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
             continue;
 
         if (run.counters.find (frameCounter) == run.counters.end())
