@@ -18,6 +18,8 @@ ChannelState& ChannelState::operator= (const ChannelState& other) noexcept
     gain = other.gain;
     octaveEnvelope = other.octaveEnvelope;
     octaveGain = other.octaveGain;
+    reductionDb = other.reductionDb;
+    octaveReductionDb = other.octaveReductionDb;
     gainReductionDb.store (other.gainReductionDb.load (std::memory_order_relaxed), std::memory_order_relaxed);
     return *this;
 }
@@ -31,6 +33,8 @@ void ChannelState::reset() noexcept
     gain = 1.0f;
     octaveEnvelope = 0.0f;
     octaveGain = 1.0f;
+    reductionDb = 0.0f;
+    octaveReductionDb = 0.0f;
     gainReductionDb.store (0.0f, std::memory_order_relaxed);
 }
 

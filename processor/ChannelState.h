@@ -30,6 +30,8 @@ struct ChannelState
     float gain = 1.0f;           // last gain applied to the high band
     float octaveEnvelope = 0.0f; // mean square of the octave band
     float octaveGain = 1.0f;     // last gain applied to the octave band
+    float reductionDb = 0.0f;       // that gain of the high band in dB, -100 to 0
+    float octaveReductionDb = 0.0f; // that gain of the octave band in dB, -100 to 0
 
     // The reduction of the current mode in dB, -100 to 0; read by the editor's meter.
     std::atomic<float> gainReductionDb { 0.0f };

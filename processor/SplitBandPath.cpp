@@ -14,22 +14,8 @@ namespace
         return (square - envelope) * (1.0f - coefficient) + envelope;
     }
 
-    // Hard knee: unity at or below the threshold and for levels at or below -80 dB.
-    float gainFor (float envelope, float thresholdDb, float reductionSlope) noexcept
-    {
-        const auto level = std::sqrt (envelope);
-
-        if (! (level > 0.0001f))
-            return 1.0f;
-
-        const auto levelDb = juce::Decibels::gainToDecibels (level);
-
-        if (! (levelDb > thresholdDb))
-            return 1.0f;
-
-        const auto reductionDb = -(reductionSlope * (levelDb - thresholdDb));
-        return juce::Decibels::decibelsToGain (reductionDb);
-    }
+    // ln 10 / 20: decibels to the exponent of a gain.
+    constexpr float nepersPerDecibel = 0.11512925f;
 
     float clampToStableFrequency (double sampleRate, float frequencyHz) noexcept
     {
@@ -69,6 +55,31 @@ void SplitBandPath::bypass() noexcept
 {
     for (auto& record : channelStates)
         record.gainReductionDb.store (0.0f, std::memory_order_relaxed);
+}
+
+// Hard knee: unity at or below the threshold and for levels at or below -80 dB. The level
+// 20·log10(√e) is 10·log10(e), so the comparisons happen on the envelope's power and only
+// a reduced sample pays for one logarithm and one exponential.
+void SplitBandPath::reduce (float envelope, const BlockConstants& constants, float& gain, float& reductionDb) noexcept
+{
+    if (! (envelope > constants.gatePower))
+    {
+        gain = 1.0f;
+        reductionDb = 0.0f;
+        return;
+    }
+
+    const auto d = constants.decibelsPerLogPower * (std::log (envelope) - constants.logThresholdPower);
+
+    if (! (d > -100.0f))
+    {
+        gain = 0.0f;
+        reductionDb = -100.0f;
+        return;
+    }
+
+    gain = std::exp (d * nepersPerDecibel);
+    reductionDb = d;
 }
 
 SplitBandPath::FrameCoefficients SplitBandPath::makeCoefficients (double sampleRate, float frequencyHz) noexcept
@@ -145,14 +156,14 @@ void SplitBandPath::processChunk (float* samples, int numFrames, ChannelState& r
 
         if (bandpassWeight < 1.0f)
         {
-            record.gain = gainFor (record.envelope, constants.thresholdDb, constants.reductionSlope);
+            reduce (record.envelope, constants, record.gain, record.reductionDb);
             highpassOut = record.gain * high + low;
         }
 
         if (bandpassWeight > 0.0f)
         {
             // The bands sum to the all-passed input; only the octave band moves.
-            record.octaveGain = gainFor (record.octaveEnvelope, constants.thresholdDb, constants.reductionSlope);
+            reduce (record.octaveEnvelope, constants, record.octaveGain, record.octaveReductionDb);
             bandpassOut = aligned + (record.octaveGain - 1.0f) * octave;
         }
 
@@ -170,9 +181,14 @@ void SplitBandPath::process (float* const* channels, int numChannels, int numSam
     const juce::ScopedNoDenormals noDenormals;
 
     const auto sampleRate = (float) currentSampleRate;
+    const auto slope = 1.0f - 1.0f / settings.ratio;
+    const auto logThresholdPower = settings.thresholdDb * (nepersPerDecibel * 2.0f);
+
+    // Levels at or below -80 dB (an envelope of 1e-8) are never reduced.
     const BlockConstants constants {
-        settings.thresholdDb,
-        1.0f - 1.0f / settings.ratio,
+        juce::jmax (std::exp (logThresholdPower), 1.0e-8f),
+        logThresholdPower,
+        -slope / (nepersPerDecibel * 2.0f),
         std::exp (-1.0f / (sampleRate * (settings.attackMs * 0.001f))),
         std::exp (-1.0f / (sampleRate * (settings.releaseMs * 0.001f)))
     };
@@ -206,7 +222,6 @@ void SplitBandPath::process (float* const* channels, int numChannels, int numSam
         }
 
         if (numSamples > 0)
-            record.gainReductionDb.store (juce::Decibels::gainToDecibels (reportsBandpass ? record.octaveGain : record.gain),
-                                          std::memory_order_relaxed);
+            record.gainReductionDb.store (reportsBandpass ? record.octaveReductionDb : record.reductionDb, std::memory_order_relaxed);
     }
 }

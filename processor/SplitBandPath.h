@@ -57,11 +57,16 @@ private:
         BiquadCoefficients lowPass, highPass, octaveLowPass, alignAllPass;
     };
 
+    // The block's settings as the per-sample loop uses them.
     struct BlockConstants
     {
-        float thresholdDb, reductionSlope, attackCoefficient, releaseCoefficient;
+        float gatePower;           // envelopes above this are reduced
+        float logThresholdPower;   // ln of the threshold's power
+        float decibelsPerLogPower; // reduction in dB per neper of power above the threshold
+        float attackCoefficient, releaseCoefficient;
     };
 
+    static void reduce (float envelope, const BlockConstants& constants, float& gain, float& reductionDb) noexcept;
     static FrameCoefficients makeCoefficients (double sampleRate, float frequencyHz) noexcept;
     void fillCrossoverChunk (int numFrames) noexcept;
     void fillModeChunk (int numFrames) noexcept;
