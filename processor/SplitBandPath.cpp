@@ -8,18 +8,24 @@ namespace
         return mode == Parameters::FilterMode::bandpass ? 1.0f : 0.0f;
     }
 
-    float followEnvelope (float envelope, float square, float attackCoefficient, float releaseCoefficient) noexcept
-    {
-        const auto coefficient = square > envelope ? attackCoefficient : releaseCoefficient;
-        return (square - envelope) * (1.0f - coefficient) + envelope;
-    }
-
     // ln 10 / 20: decibels to the exponent of a gain.
     constexpr float nepersPerDecibel = 0.11512925f;
 
     float clampToStableFrequency (double sampleRate, float frequencyHz) noexcept
     {
         return juce::jmin (frequencyHz, (float) (sampleRate * SplitBandPath::maximumCrossoverRatio));
+    }
+
+    // tan (π f / s), the prewarped frequency of the framework's bilinear designs.
+    float prewarpedTangent (double sampleRate, float frequencyHz) noexcept
+    {
+        return std::tan (juce::MathConstants<float>::pi * frequencyHz / (float) sampleRate);
+    }
+
+    // A mask of the lanes whose flag is set.
+    Lanes lanesWhere (bool l0, bool l1, bool l2, bool l3) noexcept
+    {
+        return Lanes::broadcast (0.0f) < Lanes::of (l0 ? 1.0f : 0.0f, l1 ? 1.0f : 0.0f, l2 ? 1.0f : 0.0f, l3 ? 1.0f : 0.0f);
     }
 }
 
@@ -34,6 +40,7 @@ void SplitBandPath::prepare (double sampleRate, int numChannels, float frequency
     currentSampleRate = sampleRate;
 
     channelStates.resize ((size_t) juce::jmax (numChannels, 2));
+    pairs.resize ((channelStates.size() + 1) / 2);
     reset();
 
     frequencySmoother.reset (sampleRate, crossoverRampSeconds);
@@ -57,40 +64,83 @@ void SplitBandPath::bypass() noexcept
         record.gainReductionDb.store (0.0f, std::memory_order_relaxed);
 }
 
-// Hard knee: unity at or below the threshold and for levels at or below -80 dB. The level
-// 20·log10(√e) is 10·log10(e), so the comparisons happen on the envelope's power and only
-// a reduced sample pays for one logarithm and one exponential.
-void SplitBandPath::reduce (float envelope, const BlockConstants& constants, float& gain, float& reductionDb) noexcept
-{
-    if (! (envelope > constants.gatePower))
-    {
-        gain = 1.0f;
-        reductionDb = 0.0f;
-        return;
-    }
-
-    const auto d = constants.decibelsPerLogPower * (std::log (envelope) - constants.logThresholdPower);
-
-    if (! (d > -100.0f))
-    {
-        gain = 0.0f;
-        reductionDb = -100.0f;
-        return;
-    }
-
-    gain = std::exp (d * nepersPerDecibel);
-    reductionDb = d;
-}
-
 SplitBandPath::FrameCoefficients SplitBandPath::makeCoefficients (double sampleRate, float frequencyHz) noexcept
 {
-    const auto crossover = clampToStableFrequency (sampleRate, frequencyHz);
-    const auto octaveTop = clampToStableFrequency (sampleRate, 2.0f * frequencyHz);
+    const auto tangent = prewarpedTangent (sampleRate, clampToStableFrequency (sampleRate, frequencyHz));
+    const auto octaveTangent = prewarpedTangent (sampleRate, clampToStableFrequency (sampleRate, 2.0f * frequencyHz));
 
-    return { BiquadCoefficients::lowPass (sampleRate, crossover),
-             BiquadCoefficients::highPass (sampleRate, crossover),
-             BiquadCoefficients::lowPass (sampleRate, octaveTop),
-             BiquadCoefficients::allPass (sampleRate, octaveTop) };
+    // The framework's Butterworth designs (Q = 1/√2) in its own arithmetic order, for the lanes
+    // [low-pass f, high-pass f, low-pass 2f, all-pass 2f]: n is 1 / tan for the low- and
+    // all-passes and tan for the high-pass, and the two at 2f share n and c1.
+    const auto highPassLane = lanesWhere (false, true, false, false);
+    const auto allPassLane = lanesWhere (false, false, false, true);
+    const auto one = Lanes::broadcast (1.0f);
+    const auto inverseQ = Lanes::broadcast (1.0f / 0.70710678118654752440f);
+
+    const auto tangents = Lanes::of (tangent, tangent, octaveTangent, octaveTangent);
+    const auto n = select (highPassLane, tangents, one / tangents);
+    const auto nSquared = n * n;
+    const auto c1 = one / (one + inverseQ * n + nSquared);
+    const auto twoC1 = c1 * Lanes::broadcast (2.0f);
+    const auto a1 = twoC1 * select (highPassLane, nSquared - one, one - nSquared);
+    const auto a2 = c1 * (one - inverseQ * n + nSquared);
+    const auto b0 = select (allPassLane, a2, c1);
+    const auto b1 = select (highPassLane, c1 * Lanes::broadcast (-2.0f), select (allPassLane, a1, twoC1));
+    const auto b2 = select (allPassLane, one, c1);
+
+    return { { spreadLow (b0), spreadLow (b1), spreadLow (b2), spreadLow (a1), spreadLow (a2) },
+             { spreadHigh (b0), spreadHigh (b1), spreadHigh (b2), spreadHigh (a1), spreadHigh (a2) },
+             { spreadThird (b0), spreadThird (b1), spreadThird (b2), spreadThird (a1), spreadThird (a2) } };
+}
+
+void SplitBandPath::gather (PairLanes& lanes, const ChannelState& left, const ChannelState& right) noexcept
+{
+    const auto sections = [&] (BiquadState ChannelState::*low, BiquadState ChannelState::*high)
+    {
+        return BiquadLanes { Lanes::of ((left.*low).s1, (right.*low).s1, (left.*high).s1, (right.*high).s1),
+                             Lanes::of ((left.*low).s2, (right.*low).s2, (left.*high).s2, (right.*high).s2) };
+    };
+
+    lanes.split1 = sections (&ChannelState::lowPass1, &ChannelState::highPass1);
+    lanes.split2 = sections (&ChannelState::lowPass2, &ChannelState::highPass2);
+    lanes.octaveAndAlign = sections (&ChannelState::octaveLowPass1, &ChannelState::alignAllPass);
+    lanes.octave = sections (&ChannelState::octaveLowPass2, &ChannelState::octaveLowPass2);
+    lanes.envelopes = Lanes::of (left.envelope, right.envelope, left.octaveEnvelope, right.octaveEnvelope);
+    lanes.gains = Lanes::of (left.gain, right.gain, left.octaveGain, right.octaveGain);
+    lanes.reductionsDb = Lanes::of (left.reductionDb, right.reductionDb, left.octaveReductionDb, right.octaveReductionDb);
+}
+
+void SplitBandPath::scatter (const PairLanes& lanes, ChannelState& left, ChannelState& right) noexcept
+{
+    const auto sections = [&] (const BiquadLanes& section, BiquadState ChannelState::*low, BiquadState ChannelState::*high)
+    {
+        left.*low = { section.s1.get<0>(), section.s2.get<0>() };
+        right.*low = { section.s1.get<1>(), section.s2.get<1>() };
+
+        if (high != low)
+        {
+            left.*high = { section.s1.get<2>(), section.s2.get<2>() };
+            right.*high = { section.s1.get<3>(), section.s2.get<3>() };
+        }
+    };
+
+    sections (lanes.split1, &ChannelState::lowPass1, &ChannelState::highPass1);
+    sections (lanes.split2, &ChannelState::lowPass2, &ChannelState::highPass2);
+    sections (lanes.octaveAndAlign, &ChannelState::octaveLowPass1, &ChannelState::alignAllPass);
+    sections (lanes.octave, &ChannelState::octaveLowPass2, &ChannelState::octaveLowPass2);
+
+    left.envelope = lanes.envelopes.get<0>();
+    right.envelope = lanes.envelopes.get<1>();
+    left.octaveEnvelope = lanes.envelopes.get<2>();
+    right.octaveEnvelope = lanes.envelopes.get<3>();
+    left.gain = lanes.gains.get<0>();
+    right.gain = lanes.gains.get<1>();
+    left.octaveGain = lanes.gains.get<2>();
+    right.octaveGain = lanes.gains.get<3>();
+    left.reductionDb = lanes.reductionsDb.get<0>();
+    right.reductionDb = lanes.reductionsDb.get<1>();
+    left.octaveReductionDb = lanes.reductionsDb.get<2>();
+    right.octaveReductionDb = lanes.reductionsDb.get<3>();
 }
 
 void SplitBandPath::fillCrossoverChunk (int numFrames) noexcept
@@ -134,45 +184,140 @@ void SplitBandPath::fillModeChunk (int numFrames) noexcept
     modeMixStride = 0;
 }
 
-void SplitBandPath::processChunk (float* samples, int numFrames, ChannelState& record, const BlockConstants& constants) noexcept
+void SplitBandPath::processChunk (PairLanes& pair, float* left, float* right, int numFrames, const BlockConstants& constants) noexcept
 {
+    const auto attackWeight = Lanes::broadcast (constants.attackWeight);
+    const auto releaseWeight = Lanes::broadcast (constants.releaseWeight);
+    auto lanes = pair;
+
+    // First the recursive part, frame after frame: bands, octave network and detectors.
     for (int k = 0; k < numFrames; ++k)
     {
         const auto& c = frameCoefficients[k * coefficientStride];
-        const auto bandpassWeight = frameModeMix[k * modeMixStride];
-        const auto x = samples[k];
 
-        const auto low = record.lowPass2.process (record.lowPass1.process (x, c.lowPass), c.lowPass);
-        const auto high = record.highPass2.process (record.highPass1.process (x, c.highPass), c.highPass);
+        // [low L, low R, high L, high R]
+        const auto bands = lanes.split2.process (lanes.split1.process (Lanes::pair (left[k], right[k]), c.split), c.split);
 
         // The other network keeps running so that a mode change meets settled filters.
-        const auto octave = record.octaveLowPass2.process (record.octaveLowPass1.process (high, c.octaveLowPass), c.octaveLowPass);
-        const auto aligned = record.alignAllPass.process (low + high, c.alignAllPass);
+        // [high L, high R, low + high L, low + high R] -> [octave', octave', aligned L, aligned R]
+        const auto octaveAndAligned = lanes.octaveAndAlign.process (highThenLow (bands, bands + highHalves (bands, bands)), c.octaveAndAlign);
+        const auto octave = lanes.octave.process (octaveAndAligned, c.octave);
 
-        record.envelope = followEnvelope (record.envelope, high * high, constants.attackCoefficient, constants.releaseCoefficient);
-        record.octaveEnvelope = followEnvelope (record.octaveEnvelope, octave * octave, constants.attackCoefficient, constants.releaseCoefficient);
+        // [high L, high R, octave L, octave R]
+        const auto detected = highThenLow (bands, octave);
+        const auto square = detected * detected;
+        lanes.envelopes = (square - lanes.envelopes) * select (square > lanes.envelopes, attackWeight, releaseWeight) + lanes.envelopes;
 
-        float highpassOut = 0.0f, bandpassOut = 0.0f;
+        chunkDetected[(size_t) k] = detected;
+        chunkUnreduced[(size_t) k] = lowThenHigh (bands, octaveAndAligned); // [low L, low R, aligned L, aligned R]
+        chunkEnvelopes[(size_t) k] = lanes.envelopes;
+    }
 
-        if (bandpassWeight < 1.0f)
-        {
-            reduce (record.envelope, constants, record.gain, record.reductionDb);
-            highpassOut = record.gain * high + low;
-        }
+    pair = lanes;
 
-        if (bandpassWeight > 0.0f)
-        {
-            // The bands sum to the all-passed input; only the octave band moves.
-            reduce (record.octaveEnvelope, constants, record.octaveGain, record.octaveReductionDb);
-            bandpassOut = aligned + (record.octaveGain - 1.0f) * octave;
-        }
+    // Then the gains, which feed nothing back: frames overlap in the pipeline, so the long
+    // logarithm and exponential cost their throughput rather than their latency.
+    const GainComputer gainComputer (constants);
+
+    if (modeMixStride == 0)
+        reduceSteadyChunk (pair, left, right, numFrames, gainComputer, steadyModeMix >= 1.0f);
+    else
+        reduceFadingChunk (pair, left, right, numFrames, gainComputer);
+}
+
+SplitBandPath::GainComputer::GainComputer (const BlockConstants& constants) noexcept
+    : gatePower (Lanes::broadcast (constants.gatePower)),
+      logThresholdPower (Lanes::broadcast (constants.logThresholdPower)),
+      decibelsPerLogPower (Lanes::broadcast (constants.decibelsPerLogPower))
+{
+}
+
+void SplitBandPath::GainComputer::apply (Lanes envelopes, Lanes candidates, Lanes& gains, Lanes& reductionsDb) const noexcept
+{
+    const auto zero = Lanes::broadcast (0.0f);
+    const auto one = Lanes::broadcast (1.0f);
+    const auto minus100 = Lanes::broadcast (-100.0f);
+    const auto reduced = (envelopes > gatePower) & candidates;
+
+    if (! anyOf (reduced))
+    {
+        gains = one;
+        reductionsDb = zero;
+        return;
+    }
+
+    const auto d = decibelsPerLogPower * (log (envelopes) - logThresholdPower);
+    gains = select (reduced, select (d > minus100, exp (d * Lanes::broadcast (nepersPerDecibel)), zero), one);
+    reductionsDb = select (reduced, max (d, minus100), zero);
+}
+
+void SplitBandPath::reduceSteadyChunk (PairLanes& pair, float* left, float* right, int numFrames,
+                                       const GainComputer& gainComputer, bool bandpass) noexcept
+{
+    // Only one network is heard, so two frames share the lanes: [left, right] of frame k and
+    // of frame k + 1, taken from the heard network's half. An odd last frame pairs with itself.
+    const auto heardHalves = [bandpass] (Lanes a, Lanes b) { return bandpass ? highHalves (a, b) : lowHalves (a, b); };
+    const auto gainOffset = Lanes::broadcast (bandpass ? 1.0f : 0.0f);
+    const auto allLanes = Lanes::broadcast (0.0f) < Lanes::broadcast (1.0f);
+    auto gains = Lanes::broadcast (1.0f);
+    auto reductionsDb = Lanes::broadcast (0.0f);
+
+    for (int k = 0; k < numFrames; k += 2)
+    {
+        const auto next = (size_t) juce::jmin (k + 1, numFrames - 1);
+        const auto frame = (size_t) k;
+
+        gainComputer.apply (heardHalves (chunkEnvelopes[frame], chunkEnvelopes[next]), allLanes, gains, reductionsDb);
+        const auto outputs = (gains - gainOffset) * heardHalves (chunkDetected[frame], chunkDetected[next])
+                           + heardHalves (chunkUnreduced[frame], chunkUnreduced[next]);
+
+        left[k] = outputs.get<0>();
+        right[k] = outputs.get<1>();
+        left[next] = outputs.get<2>();
+        right[next] = outputs.get<3>();
+    }
+
+    // The record keeps the last frame's values (the upper half), the silent network unreduced.
+    const auto one = Lanes::broadcast (1.0f);
+    const auto zero = Lanes::broadcast (0.0f);
+    pair.gains = bandpass ? highHalves (one, gains) : highThenLow (gains, one);
+    pair.reductionsDb = bandpass ? highHalves (zero, reductionsDb) : highThenLow (reductionsDb, zero);
+}
+
+void SplitBandPath::reduceFadingChunk (PairLanes& pair, float* left, float* right, int numFrames, const GainComputer& gainComputer) noexcept
+{
+    // The highpass lanes count while the bandpass weight is below 1, the bandpass ones while it
+    // is above 0; and the bandpass output adds (g - 1) of its band rather than g of it.
+    const auto weightSigns = Lanes::of (1.0f, 1.0f, -1.0f, -1.0f);
+    const auto activeBelow = Lanes::of (1.0f, 1.0f, 0.0f, 0.0f);
+    const auto gainOffsets = Lanes::of (0.0f, 0.0f, 1.0f, 1.0f);
+
+    for (int k = 0; k < numFrames; ++k)
+    {
+        const auto bandpassWeight = frameModeMix[k];
+        const auto active = Lanes::broadcast (bandpassWeight) * weightSigns < activeBelow;
+        gainComputer.apply (chunkEnvelopes[(size_t) k], active, pair.gains, pair.reductionsDb);
+
+        // [g·high + low, the same for the other channel, aligned + (g - 1)·octave, the same]
+        const auto outputs = (pair.gains - gainOffsets) * chunkDetected[(size_t) k] + chunkUnreduced[(size_t) k];
 
         if (bandpassWeight <= 0.0f)
-            samples[k] = highpassOut;
+        {
+            left[k] = outputs.get<0>();
+            right[k] = outputs.get<1>();
+        }
         else if (bandpassWeight >= 1.0f)
-            samples[k] = bandpassOut;
+        {
+            left[k] = outputs.get<2>();
+            right[k] = outputs.get<3>();
+        }
         else
-            samples[k] = (1.0f - bandpassWeight) * highpassOut + bandpassWeight * bandpassOut;
+        {
+            const auto weighted = outputs * Lanes::of (1.0f - bandpassWeight, 1.0f - bandpassWeight, bandpassWeight, bandpassWeight);
+            const auto mixed = weighted + highHalves (weighted, weighted);
+            left[k] = mixed.get<0>();
+            right[k] = mixed.get<1>();
+        }
     }
 }
 
@@ -189,14 +334,24 @@ void SplitBandPath::process (float* const* channels, int numChannels, int numSam
         juce::jmax (std::exp (logThresholdPower), 1.0e-8f),
         logThresholdPower,
         -slope / (nepersPerDecibel * 2.0f),
-        std::exp (-1.0f / (sampleRate * (settings.attackMs * 0.001f))),
-        std::exp (-1.0f / (sampleRate * (settings.releaseMs * 0.001f)))
+        1.0f - std::exp (-1.0f / (sampleRate * (settings.attackMs * 0.001f))),
+        1.0f - std::exp (-1.0f / (sampleRate * (settings.releaseMs * 0.001f)))
     };
 
     frequencySmoother.setTargetValue (settings.frequencyHz);
     modeMix.setTargetValue (mixTargetFor (settings.filterMode));
 
     const auto channelsWithRecords = juce::jmin (numChannels, (int) channelStates.size());
+    const auto numPairs = (channelsWithRecords + 1) / 2;
+
+    const auto rightOf = [&] (int pairIndex) -> ChannelState&
+    {
+        const auto ch = 2 * pairIndex + 1;
+        return ch < channelsWithRecords ? channelStates[(size_t) ch] : spareRecord;
+    };
+
+    for (int p = 0; p < numPairs; ++p)
+        gather (pairs[(size_t) p], channelStates[(size_t) (2 * p)], rightOf (p));
 
     for (int start = 0; start < numSamples; start += chunkFrames)
     {
@@ -204,9 +359,16 @@ void SplitBandPath::process (float* const* channels, int numChannels, int numSam
         fillCrossoverChunk (numFrames);
         fillModeChunk (numFrames);
 
-        for (int ch = 0; ch < channelsWithRecords; ++ch)
-            processChunk (channels[ch] + start, numFrames, channelStates[(size_t) ch], constants);
+        for (int p = 0; p < numPairs; ++p)
+        {
+            const auto rightChannel = 2 * p + 1;
+            auto* right = rightChannel < channelsWithRecords ? channels[rightChannel] + start : spareChannel.data();
+            processChunk (pairs[(size_t) p], channels[2 * p] + start, right, numFrames, constants);
+        }
     }
+
+    for (int p = 0; p < numPairs; ++p)
+        scatter (pairs[(size_t) p], channelStates[(size_t) (2 * p)], rightOf (p));
 
     const auto reportsBandpass = modeMix.getTargetValue() > 0.5f;
 

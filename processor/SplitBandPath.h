@@ -3,6 +3,7 @@
 #include "ChannelState.h"
 #include "Parameters.h"
 
+#include <array>
 #include <vector>
 
 // The de-essing path without a host: split at a smoothed crossover, follow the high band,
@@ -52,9 +53,21 @@ private:
     // Frames are processed in chunks so each frame's coefficients are made once for every channel.
     static constexpr int chunkFrames = 32;
 
+    // A frame's sections in the lanes of a channel pair, [left, right, left, right]: the split
+    // (low-pass, low-pass, high-pass, high-pass at f; both Linkwitz-Riley stages use it), the
+    // octave low-pass at 2f on the high band beside the all-pass at 2f on the sum, and the
+    // octave's second low-pass (its last two lanes idle).
     struct FrameCoefficients
     {
-        BiquadCoefficients lowPass, highPass, octaveLowPass, alignAllPass;
+        BiquadLaneCoefficients split, octaveAndAlign, octave;
+    };
+
+    // Two channels' records in lanes while a block runs: sections as above, and the detectors,
+    // gains and reductions as [high band left, right, octave band left, right].
+    struct PairLanes
+    {
+        BiquadLanes split1, split2, octaveAndAlign, octave;
+        Lanes envelopes, gains, reductionsDb;
     };
 
     // The block's settings as the per-sample loop uses them.
@@ -63,19 +76,39 @@ private:
         float gatePower;           // envelopes above this are reduced
         float logThresholdPower;   // ln of the threshold's power
         float decibelsPerLogPower; // reduction in dB per neper of power above the threshold
-        float attackCoefficient, releaseCoefficient;
+        float attackWeight, releaseWeight; // 1 - the attack and release coefficients
     };
 
-    static void reduce (float envelope, const BlockConstants& constants, float& gain, float& reductionDb) noexcept;
+    // The hard knee on lanes of envelopes, with the block's threshold and ratio.
+    struct GainComputer
+    {
+        explicit GainComputer (const BlockConstants& constants) noexcept;
+
+        // Gains and reductions of the candidate lanes above the threshold; 1 and 0 dB elsewhere.
+        // One logarithm and one exponential for all four lanes, and none when no lane is above.
+        void apply (Lanes envelopes, Lanes candidates, Lanes& gains, Lanes& reductionsDb) const noexcept;
+
+        Lanes gatePower, logThresholdPower, decibelsPerLogPower;
+    };
+
     static FrameCoefficients makeCoefficients (double sampleRate, float frequencyHz) noexcept;
+    static void gather (PairLanes& lanes, const ChannelState& left, const ChannelState& right) noexcept;
+    static void scatter (const PairLanes& lanes, ChannelState& left, ChannelState& right) noexcept;
     void fillCrossoverChunk (int numFrames) noexcept;
     void fillModeChunk (int numFrames) noexcept;
-    void processChunk (float* samples, int numFrames, ChannelState& record, const BlockConstants& constants) noexcept;
+    void processChunk (PairLanes& pair, float* left, float* right, int numFrames, const BlockConstants& constants) noexcept;
+    void reduceSteadyChunk (PairLanes& pair, float* left, float* right, int numFrames, const GainComputer& gainComputer, bool bandpass) noexcept;
+    void reduceFadingChunk (PairLanes& pair, float* left, float* right, int numFrames, const GainComputer& gainComputer) noexcept;
 
     double currentSampleRate = 44100.0;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequencySmoother;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> modeMix; // 0 "Highpass", 1 "Bandpass"
     std::vector<ChannelState> channelStates;
+    std::vector<PairLanes> pairs;
+
+    // An odd channel count pairs the last channel with silence, which stays silent.
+    ChannelState spareRecord;
+    std::array<float, chunkFrames> spareChannel {};
 
     // Coefficients for the frequency they were last made for: a steady crossover makes none.
     FrameCoefficients steadyCoefficients;
@@ -83,6 +116,9 @@ private:
 
     std::array<FrameCoefficients, chunkFrames> chunkCoefficients;
     std::array<float, chunkFrames> chunkModeMix;
+
+    // A pair's chunk between its recursive pass and its gain pass.
+    std::array<Lanes, chunkFrames> chunkDetected, chunkUnreduced, chunkEnvelopes;
     const FrameCoefficients* frameCoefficients = nullptr;
     int coefficientStride = 0;
     float steadyModeMix = 1.0f;

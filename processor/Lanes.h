@@ -1,0 +1,210 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if (defined (__SSE2__) || defined (_M_X64) || defined (__amd64__)) && ! defined (QUELLOR_GENERIC_LANES)
+ #define QUELLOR_SSE2_LANES 1
+ #include <emmintrin.h>
+#else
+ #define QUELLOR_SSE2_LANES 0
+#endif
+
+// Four floats processed side by side: SSE2 on x86_64, plain loops elsewhere. Both give the
+// same IEEE results lane by lane, so the signal path is written once against this type. A
+// mask is a Lanes value whose lanes are all ones (true) or all zeros (false); min and max
+// return their second argument when either is NaN, as SSE2 does.
+struct Lanes
+{
+#if QUELLOR_SSE2_LANES
+    __m128 v;
+
+    static Lanes of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+    static Lanes broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
+
+    // [x0, x1, x0, x1]: one frame of a channel pair in both chains.
+    static Lanes pair (float x0, float x1) noexcept
+    {
+        const auto low = _mm_unpacklo_ps (_mm_set_ss (x0), _mm_set_ss (x1));
+        return { _mm_movelh_ps (low, low) };
+    }
+
+    template <int index>
+    float get() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (index, index, index, index))); }
+
+    friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend Lanes operator- (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend Lanes operator* (Lanes a, Lanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    friend Lanes operator/ (Lanes a, Lanes b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
+    friend Lanes operator& (Lanes a, Lanes b) noexcept { return { _mm_and_ps (a.v, b.v) }; }
+    friend Lanes operator| (Lanes a, Lanes b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
+    friend Lanes operator> (Lanes a, Lanes b) noexcept { return { _mm_cmpgt_ps (a.v, b.v) }; }
+    friend Lanes operator< (Lanes a, Lanes b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
+    friend Lanes min (Lanes a, Lanes b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+    friend Lanes max (Lanes a, Lanes b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+
+    friend Lanes select (Lanes mask, Lanes whenTrue, Lanes whenFalse) noexcept
+    {
+        return { _mm_or_ps (_mm_and_ps (mask.v, whenTrue.v), _mm_andnot_ps (mask.v, whenFalse.v)) };
+    }
+
+    friend bool anyOf (Lanes mask) noexcept { return _mm_movemask_ps (mask.v) != 0; }
+
+    // [a0, a1, b0, b1], [a2, a3, b2, b3], [a0, a1, b2, b3] and [a2, a3, b0, b1].
+    friend Lanes lowHalves (Lanes a, Lanes b) noexcept { return { _mm_movelh_ps (a.v, b.v) }; }
+    friend Lanes highHalves (Lanes a, Lanes b) noexcept { return { _mm_movehl_ps (b.v, a.v) }; }
+    friend Lanes lowThenHigh (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 2, 1, 0)) }; }
+    friend Lanes highThenLow (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (1, 0, 3, 2)) }; }
+
+    // [a0, a0, a1, a1], [a2, a2, a3, a3] and [a2, a2, a2, a2].
+    friend Lanes spreadLow (Lanes a) noexcept { return { _mm_unpacklo_ps (a.v, a.v) }; }
+    friend Lanes spreadHigh (Lanes a) noexcept { return { _mm_unpackhi_ps (a.v, a.v) }; }
+    friend Lanes spreadThird (Lanes a) noexcept { return { _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (2, 2, 2, 2)) }; }
+
+    // The nearest integer, ties to even (the default rounding mode).
+    friend Lanes roundToInteger (Lanes x) noexcept { return { _mm_cvtepi32_ps (_mm_cvtps_epi32 (x.v)) }; }
+
+    // The biased exponent field as a float, and the significand moved into [0.5, 1).
+    friend Lanes exponentField (Lanes x) noexcept { return { _mm_cvtepi32_ps (_mm_srli_epi32 (_mm_castps_si128 (x.v), 23)) }; }
+    friend Lanes significandInHalfToOne (Lanes x) noexcept
+    {
+        const auto bits = _mm_and_si128 (_mm_castps_si128 (x.v), _mm_set1_epi32 (0x007fffff));
+        return { _mm_castsi128_ps (_mm_or_si128 (bits, _mm_set1_epi32 (0x3f000000))) };
+    }
+
+    // 2^n for integral n from -126 to 127.
+    friend Lanes powerOfTwo (Lanes n) noexcept
+    {
+        return { _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (_mm_cvtps_epi32 (n.v), _mm_set1_epi32 (127)), 23)) };
+    }
+#else
+    float v[4];
+
+    static Lanes of (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+    static Lanes broadcast (float x) noexcept { return { { x, x, x, x } }; }
+    static Lanes pair (float x0, float x1) noexcept { return { { x0, x1, x0, x1 } }; }
+
+    template <int index>
+    float get() const noexcept { return v[index]; }
+
+    template <typename Operation>
+    static Lanes map (Lanes a, Lanes b, Operation operation) noexcept
+    {
+        return { { operation (a.v[0], b.v[0]), operation (a.v[1], b.v[1]), operation (a.v[2], b.v[2]), operation (a.v[3], b.v[3]) } };
+    }
+
+    static std::uint32_t bitsOf (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+
+    static float fromBits (std::uint32_t bits) noexcept
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof (x));
+        return x;
+    }
+
+    static float maskOf (bool condition) noexcept { return fromBits (condition ? 0xffffffffu : 0u); }
+
+    friend Lanes operator+ (Lanes a, Lanes b) noexcept { return map (a, b, [] (float x, float y) { return x + y; }); }
+    friend Lanes operator- (Lanes a, Lanes b) noexcept { return map (a, b, [] (float x, float y) { return x - y; }); }
+    friend Lanes operator* (Lanes a, Lanes b) noexcept { return map (a, b, [] (float x, float y) { return x * y; }); }
+    friend Lanes operator/ (Lanes a, Lanes b) noexcept { return map (a, b, [] (float x, float y) { return x / y; }); }
+    friend Lanes operator& (Lanes a, Lanes b) noexcept { return map (a, b, [] (float x, float y) { return fromBits (bitsOf (x) & bitsOf (y)); }); }
+    friend Lanes operator| (Lanes a, Lanes b) noexcept { return map (a, b, [] (float x, float y) { return fromBits (bitsOf (x) | bitsOf (y)); }); }
+    friend Lanes operator> (Lanes a, Lanes b) noexcept { return map (a, b, [] (float x, float y) { return maskOf (x > y); }); }
+    friend Lanes operator< (Lanes a, Lanes b) noexcept { return map (a, b, [] (float x, float y) { return maskOf (x < y); }); }
+    friend Lanes min (Lanes a, Lanes b) noexcept { return map (a, b, [] (float x, float y) { return x < y ? x : y; }); }
+    friend Lanes max (Lanes a, Lanes b) noexcept { return map (a, b, [] (float x, float y) { return x > y ? x : y; }); }
+
+    friend Lanes select (Lanes mask, Lanes whenTrue, Lanes whenFalse) noexcept
+    {
+        Lanes result;
+
+        for (int i = 0; i < 4; ++i)
+            result.v[i] = bitsOf (mask.v[i]) != 0 ? whenTrue.v[i] : whenFalse.v[i];
+
+        return result;
+    }
+
+    friend bool anyOf (Lanes mask) noexcept
+    {
+        return (bitsOf (mask.v[0]) | bitsOf (mask.v[1]) | bitsOf (mask.v[2]) | bitsOf (mask.v[3])) != 0;
+    }
+
+    friend Lanes lowHalves (Lanes a, Lanes b) noexcept { return { { a.v[0], a.v[1], b.v[0], b.v[1] } }; }
+    friend Lanes highHalves (Lanes a, Lanes b) noexcept { return { { a.v[2], a.v[3], b.v[2], b.v[3] } }; }
+    friend Lanes lowThenHigh (Lanes a, Lanes b) noexcept { return { { a.v[0], a.v[1], b.v[2], b.v[3] } }; }
+    friend Lanes highThenLow (Lanes a, Lanes b) noexcept { return { { a.v[2], a.v[3], b.v[0], b.v[1] } }; }
+
+    friend Lanes spreadLow (Lanes a) noexcept { return { { a.v[0], a.v[0], a.v[1], a.v[1] } }; }
+    friend Lanes spreadHigh (Lanes a) noexcept { return { { a.v[2], a.v[2], a.v[3], a.v[3] } }; }
+    friend Lanes spreadThird (Lanes a) noexcept { return broadcast (a.v[2]); }
+
+    friend Lanes roundToInteger (Lanes x) noexcept { return map (x, x, [] (float y, float) { return std::nearbyint (y); }); }
+
+    friend Lanes exponentField (Lanes x) noexcept { return map (x, x, [] (float y, float) { return (float) (bitsOf (y) >> 23); }); }
+    friend Lanes significandInHalfToOne (Lanes x) noexcept
+    {
+        return map (x, x, [] (float y, float) { return fromBits ((bitsOf (y) & 0x007fffffu) | 0x3f000000u); });
+    }
+
+    friend Lanes powerOfTwo (Lanes n) noexcept
+    {
+        return map (n, n, [] (float y, float) { return fromBits ((std::uint32_t) ((int) y + 127) << 23); });
+    }
+#endif
+};
+
+// acc·x^n + c1·x^(n-1) + ... + cn, by Horner's rule with the coefficients folded as constants.
+inline Lanes horner (Lanes, Lanes acc) noexcept { return acc; }
+
+template <typename... Rest>
+Lanes horner (Lanes x, Lanes acc, float next, Rest... rest) noexcept
+{
+    return horner (x, acc * x + Lanes::broadcast (next), rest...);
+}
+
+// Natural logarithm of positive normal lanes, within about one unit in the last place (the
+// Cephes single-precision polynomial); other lanes give unspecified finite or NaN values.
+inline Lanes log (Lanes x) noexcept
+{
+    const auto one = Lanes::broadcast (1.0f);
+    auto exponent = exponentField (x) - Lanes::broadcast (126.0f);
+    auto m = significandInHalfToOne (x);
+
+    // m in [√½, √2) around 1, so the polynomial sees |m - 1| < 0.29.
+    const auto small = m < Lanes::broadcast (0.70710678f);
+    exponent = exponent - (small & one);
+    m = m + (small & m) - one;
+
+    const auto z = m * m;
+    auto y = horner (m, Lanes::broadcast (7.0376836292e-2f),
+                     -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f, 1.4249322787e-1f,
+                     -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f);
+
+    y = y * m * z;
+    y = y + exponent * Lanes::broadcast (-2.12194440e-4f);
+    y = y - Lanes::broadcast (0.5f) * z;
+    return m + y + exponent * Lanes::broadcast (0.693359375f);
+}
+
+// e^x for x from -87 to 88, within about two units in the last place (the Cephes
+// single-precision polynomial); lanes outside, NaN included, are clamped into that range.
+inline Lanes exp (Lanes x) noexcept
+{
+    x = min (max (x, Lanes::broadcast (-87.0f)), Lanes::broadcast (88.0f));
+
+    const auto n = roundToInteger (x * Lanes::broadcast (1.44269504088896341f));
+    x = x - n * Lanes::broadcast (0.693359375f);
+    x = x - n * Lanes::broadcast (-2.12194440e-4f);
+
+    const auto y = horner (x, Lanes::broadcast (1.9875691500e-4f),
+                           1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f);
+
+    return (y * (x * x) + x + Lanes::broadcast (1.0f)) * powerOfTwo (n);
+}
