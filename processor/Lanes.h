@@ -30,8 +30,15 @@ struct Lanes
         return { _mm_movelh_ps (low, low) };
     }
 
+    static Lanes load (const float* source) noexcept { return { _mm_loadu_ps (source) }; }
+    void store (float* destination) const noexcept { _mm_storeu_ps (destination, v); }
+
     template <int index>
     float get() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (index, index, index, index))); }
+
+    // [a_i, a_i, b_i, b_i]
+    template <int index>
+    static Lanes spread (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (index, index, index, index)) }; }
 
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
@@ -57,11 +64,6 @@ struct Lanes
     friend Lanes lowThenHigh (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 2, 1, 0)) }; }
     friend Lanes highThenLow (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (1, 0, 3, 2)) }; }
 
-    // [a0, a0, a1, a1], [a2, a2, a3, a3] and [a2, a2, a2, a2].
-    friend Lanes spreadLow (Lanes a) noexcept { return { _mm_unpacklo_ps (a.v, a.v) }; }
-    friend Lanes spreadHigh (Lanes a) noexcept { return { _mm_unpackhi_ps (a.v, a.v) }; }
-    friend Lanes spreadThird (Lanes a) noexcept { return { _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (2, 2, 2, 2)) }; }
-
     // The nearest integer, ties to even (the default rounding mode).
     friend Lanes roundToInteger (Lanes x) noexcept { return { _mm_cvtepi32_ps (_mm_cvtps_epi32 (x.v)) }; }
 
@@ -85,8 +87,14 @@ struct Lanes
     static Lanes broadcast (float x) noexcept { return { { x, x, x, x } }; }
     static Lanes pair (float x0, float x1) noexcept { return { { x0, x1, x0, x1 } }; }
 
+    static Lanes load (const float* source) noexcept { return { { source[0], source[1], source[2], source[3] } }; }
+    void store (float* destination) const noexcept { std::memcpy (destination, v, sizeof (v)); }
+
     template <int index>
     float get() const noexcept { return v[index]; }
+
+    template <int index>
+    static Lanes spread (Lanes a, Lanes b) noexcept { return { { a.v[index], a.v[index], b.v[index], b.v[index] } }; }
 
     template <typename Operation>
     static Lanes map (Lanes a, Lanes b, Operation operation) noexcept
@@ -141,9 +149,6 @@ struct Lanes
     friend Lanes lowThenHigh (Lanes a, Lanes b) noexcept { return { { a.v[0], a.v[1], b.v[2], b.v[3] } }; }
     friend Lanes highThenLow (Lanes a, Lanes b) noexcept { return { { a.v[2], a.v[3], b.v[0], b.v[1] } }; }
 
-    friend Lanes spreadLow (Lanes a) noexcept { return { { a.v[0], a.v[0], a.v[1], a.v[1] } }; }
-    friend Lanes spreadHigh (Lanes a) noexcept { return { { a.v[2], a.v[2], a.v[3], a.v[3] } }; }
-    friend Lanes spreadThird (Lanes a) noexcept { return broadcast (a.v[2]); }
 
     friend Lanes roundToInteger (Lanes x) noexcept { return map (x, x, [] (float y, float) { return std::nearbyint (y); }); }
 

@@ -16,17 +16,6 @@ namespace
         return juce::jmin (frequencyHz, (float) (sampleRate * SplitBandPath::maximumCrossoverRatio));
     }
 
-    // tan (π f / s), the prewarped frequency of the framework's bilinear designs.
-    float prewarpedTangent (double sampleRate, float frequencyHz) noexcept
-    {
-        return std::tan (juce::MathConstants<float>::pi * frequencyHz / (float) sampleRate);
-    }
-
-    // A mask of the lanes whose flag is set.
-    Lanes lanesWhere (bool l0, bool l1, bool l2, bool l3) noexcept
-    {
-        return Lanes::broadcast (0.0f) < Lanes::of (l0 ? 1.0f : 0.0f, l1 ? 1.0f : 0.0f, l2 ? 1.0f : 0.0f, l3 ? 1.0f : 0.0f);
-    }
 }
 
 SplitBandPath::SplitBandPath()
@@ -64,33 +53,80 @@ void SplitBandPath::bypass() noexcept
         record.gainReductionDb.store (0.0f, std::memory_order_relaxed);
 }
 
-SplitBandPath::FrameCoefficients SplitBandPath::makeCoefficients (double sampleRate, float frequencyHz) noexcept
+void SplitBandPath::makeCoefficients (Lanes tangents, Lanes octaveTangents, FrameCoefficients* frames) noexcept
 {
-    const auto tangent = prewarpedTangent (sampleRate, clampToStableFrequency (sampleRate, frequencyHz));
-    const auto octaveTangent = prewarpedTangent (sampleRate, clampToStableFrequency (sampleRate, 2.0f * frequencyHz));
-
-    // The framework's Butterworth designs (Q = 1/√2) in its own arithmetic order, for the lanes
-    // [low-pass f, high-pass f, low-pass 2f, all-pass 2f]: n is 1 / tan for the low- and
-    // all-passes and tan for the high-pass, and the two at 2f share n and c1.
-    const auto highPassLane = lanesWhere (false, true, false, false);
-    const auto allPassLane = lanesWhere (false, false, false, true);
+    // The framework's Butterworth designs (Q = 1/√2) in its own arithmetic order, one frame
+    // per lane: n is 1 / tan for the low- and all-passes and tan for the high-pass, and the
+    // two at 2f share n and c1.
     const auto one = Lanes::broadcast (1.0f);
+    const auto two = Lanes::broadcast (2.0f);
     const auto inverseQ = Lanes::broadcast (1.0f / 0.70710678118654752440f);
 
-    const auto tangents = Lanes::of (tangent, tangent, octaveTangent, octaveTangent);
-    const auto n = select (highPassLane, tangents, one / tangents);
-    const auto nSquared = n * n;
-    const auto c1 = one / (one + inverseQ * n + nSquared);
-    const auto twoC1 = c1 * Lanes::broadcast (2.0f);
-    const auto a1 = twoC1 * select (highPassLane, nSquared - one, one - nSquared);
-    const auto a2 = c1 * (one - inverseQ * n + nSquared);
-    const auto b0 = select (allPassLane, a2, c1);
-    const auto b1 = select (highPassLane, c1 * Lanes::broadcast (-2.0f), select (allPassLane, a1, twoC1));
-    const auto b2 = select (allPassLane, one, c1);
+    const auto lowN = one / tangents;
+    const auto lowNSquared = lowN * lowN;
+    const auto lowC1 = one / (one + inverseQ * lowN + lowNSquared);
+    const auto lowA1 = lowC1 * two * (one - lowNSquared);
+    const auto lowA2 = lowC1 * (one - inverseQ * lowN + lowNSquared);
 
-    return { { spreadLow (b0), spreadLow (b1), spreadLow (b2), spreadLow (a1), spreadLow (a2) },
-             { spreadHigh (b0), spreadHigh (b1), spreadHigh (b2), spreadHigh (a1), spreadHigh (a2) },
-             { spreadThird (b0), spreadThird (b1), spreadThird (b2), spreadThird (a1), spreadThird (a2) } };
+    const auto highNSquared = tangents * tangents;
+    const auto highC1 = one / (one + inverseQ * tangents + highNSquared);
+    const auto highA1 = highC1 * two * (highNSquared - one);
+    const auto highA2 = highC1 * (one - inverseQ * tangents + highNSquared);
+
+    const auto octaveN = one / octaveTangents;
+    const auto octaveNSquared = octaveN * octaveN;
+    const auto octaveC1 = one / (one + inverseQ * octaveN + octaveNSquared);
+    const auto octaveA1 = octaveC1 * two * (one - octaveNSquared);
+    const auto octaveA2 = octaveC1 * (one - inverseQ * octaveN + octaveNSquared);
+
+    const auto lowB1 = lowC1 * two;
+    const auto highB1 = highC1 * Lanes::broadcast (-2.0f);
+    const auto octaveB1 = octaveC1 * two;
+
+    // The all-pass at 2f is {a2, a1, 1} over {1, a1, a2} of the octave low-pass.
+    const auto frame = [&] (auto lane) -> FrameCoefficients
+    {
+        constexpr int i = decltype (lane)::value;
+        return { { Lanes::spread<i> (lowC1, highC1), Lanes::spread<i> (lowB1, highB1), Lanes::spread<i> (lowC1, highC1),
+                   Lanes::spread<i> (lowA1, highA1), Lanes::spread<i> (lowA2, highA2) },
+                 { Lanes::spread<i> (octaveC1, octaveA2), Lanes::spread<i> (octaveB1, octaveA1), Lanes::spread<i> (octaveC1, one),
+                   Lanes::spread<i> (octaveA1, octaveA1), Lanes::spread<i> (octaveA2, octaveA2) },
+                 { Lanes::spread<i> (octaveC1, octaveC1), Lanes::spread<i> (octaveB1, octaveB1), Lanes::spread<i> (octaveC1, octaveC1),
+                   Lanes::spread<i> (octaveA1, octaveA1), Lanes::spread<i> (octaveA2, octaveA2) } };
+    };
+
+    frames[0] = frame (std::integral_constant<int, 0>());
+    frames[1] = frame (std::integral_constant<int, 1>());
+    frames[2] = frame (std::integral_constant<int, 2>());
+    frames[3] = frame (std::integral_constant<int, 3>());
+}
+
+Lanes SplitBandPath::prewarpedTangents (const float* frequenciesHz) const noexcept
+{
+    // tan (π f / s) as the framework's designs compute it, so the sections stay bit-identical.
+    float angles[4];
+    (Lanes::broadcast (juce::MathConstants<float>::pi) * Lanes::load (frequenciesHz) / Lanes::broadcast ((float) currentSampleRate)).store (angles);
+    return Lanes::of (std::tan (angles[0]), std::tan (angles[1]), std::tan (angles[2]), std::tan (angles[3]));
+}
+
+void SplitBandPath::makeChunkCoefficients (int numFrames) noexcept
+{
+    // Frequencies first (the smoother steps one frame at a time), then four frames at a time.
+    // A short last group repeats its last frame.
+    std::array<float, chunkFrames> crossovers, octaveTops;
+    auto f = 0.0f;
+
+    for (int k = 0; k < (numFrames + 3) / 4 * 4; ++k)
+    {
+        if (k < numFrames)
+            f = frequencySmoother.getNextValue();
+
+        crossovers[(size_t) k] = clampToStableFrequency (currentSampleRate, f);
+        octaveTops[(size_t) k] = clampToStableFrequency (currentSampleRate, 2.0f * f);
+    }
+
+    for (int k = 0; k < numFrames; k += 4)
+        makeCoefficients (prewarpedTangents (crossovers.data() + k), prewarpedTangents (octaveTops.data() + k), chunkCoefficients.data() + k);
 }
 
 void SplitBandPath::gather (PairLanes& lanes, const ChannelState& left, const ChannelState& right) noexcept
@@ -147,9 +183,7 @@ void SplitBandPath::fillCrossoverChunk (int numFrames) noexcept
 {
     if (frequencySmoother.isSmoothing())
     {
-        for (int k = 0; k < numFrames; ++k)
-            chunkCoefficients[(size_t) k] = makeCoefficients (currentSampleRate, frequencySmoother.getNextValue());
-
+        makeChunkCoefficients (numFrames);
         frameCoefficients = chunkCoefficients.data();
         coefficientStride = 1;
         return;
@@ -159,7 +193,11 @@ void SplitBandPath::fillCrossoverChunk (int numFrames) noexcept
 
     if (frequency != steadyFrequency)
     {
-        steadyCoefficients = makeCoefficients (currentSampleRate, frequency);
+        const float crossover[4] = { clampToStableFrequency (currentSampleRate, frequency) };
+        const float octaveTop[4] = { clampToStableFrequency (currentSampleRate, 2.0f * frequency) };
+        std::array<FrameCoefficients, 4> frames;
+        makeCoefficients (prewarpedTangents (crossover), prewarpedTangents (octaveTop), frames.data());
+        steadyCoefficients = frames[0];
         steadyFrequency = frequency;
     }
 

@@ -91,7 +91,10 @@ private:
         Lanes gatePower, logThresholdPower, decibelsPerLogPower;
     };
 
-    static FrameCoefficients makeCoefficients (double sampleRate, float frequencyHz) noexcept;
+    // Coefficients of four frames from the tangents of their crossovers and octave tops.
+    static void makeCoefficients (Lanes tangents, Lanes octaveTangents, FrameCoefficients* frames) noexcept;
+    Lanes prewarpedTangents (const float* frequenciesHz) const noexcept;
+    void makeChunkCoefficients (int numFrames) noexcept;
     static void gather (PairLanes& lanes, const ChannelState& left, const ChannelState& right) noexcept;
     static void scatter (const PairLanes& lanes, ChannelState& left, ChannelState& right) noexcept;
     void fillCrossoverChunk (int numFrames) noexcept;

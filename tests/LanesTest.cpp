@@ -28,13 +28,16 @@ TEST (Lanes, ShufflesTakeTheNamedHalves)
     EXPECT_EQ (lanesOf (highHalves (a, b)), (Four { 3.0f, 4.0f, 7.0f, 8.0f }));
     EXPECT_EQ (lanesOf (lowThenHigh (a, b)), (Four { 1.0f, 2.0f, 7.0f, 8.0f }));
     EXPECT_EQ (lanesOf (highThenLow (a, b)), (Four { 3.0f, 4.0f, 5.0f, 6.0f }));
-    EXPECT_EQ (lanesOf (spreadLow (a)), (Four { 1.0f, 1.0f, 2.0f, 2.0f }));
-    EXPECT_EQ (lanesOf (spreadHigh (a)), (Four { 3.0f, 3.0f, 4.0f, 4.0f }));
-    EXPECT_EQ (lanesOf (spreadThird (a)), (Four { 3.0f, 3.0f, 3.0f, 3.0f }));
+    EXPECT_EQ (lanesOf (Lanes::spread<0> (a, b)), (Four { 1.0f, 1.0f, 5.0f, 5.0f }));
+    EXPECT_EQ (lanesOf (Lanes::spread<3> (a, a)), (Four { 4.0f, 4.0f, 4.0f, 4.0f }));
 }
 
 TEST (Lanes, ArithmeticIsLaneByLane)
 {
+    float stored[4];
+    Lanes::load (std::array<float, 4> { 4.0f, 3.0f, 2.0f, 1.0f }.data()).store (stored);
+    EXPECT_EQ ((Four { stored[0], stored[1], stored[2], stored[3] }), (Four { 4.0f, 3.0f, 2.0f, 1.0f }));
+
     EXPECT_EQ (lanesOf (a + b), (Four { 6.0f, 8.0f, 10.0f, 12.0f }));
     EXPECT_EQ (lanesOf (b - a), (Four { 4.0f, 4.0f, 4.0f, 4.0f }));
     EXPECT_EQ (lanesOf (a * b), (Four { 5.0f, 12.0f, 21.0f, 32.0f }));
