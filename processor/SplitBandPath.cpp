@@ -15,7 +15,6 @@ namespace
     {
         return juce::jmin (frequencyHz, (float) (sampleRate * SplitBandPath::maximumCrossoverRatio));
     }
-
 }
 
 SplitBandPath::SplitBandPath()
@@ -62,37 +61,35 @@ void SplitBandPath::makeCoefficients (Lanes tangents, Lanes octaveTangents, Fram
     const auto two = Lanes::broadcast (2.0f);
     const auto inverseQ = Lanes::broadcast (1.0f / 0.70710678118654752440f);
 
-    const auto lowN = one / tangents;
-    const auto lowNSquared = lowN * lowN;
-    const auto lowC1 = one / (one + inverseQ * lowN + lowNSquared);
-    const auto lowA1 = lowC1 * two * (one - lowNSquared);
-    const auto lowA2 = lowC1 * (one - inverseQ * lowN + lowNSquared);
+    struct Design
+    {
+        Lanes c1, b1, a1, a2;
+    };
 
-    const auto highNSquared = tangents * tangents;
-    const auto highC1 = one / (one + inverseQ * tangents + highNSquared);
-    const auto highA1 = highC1 * two * (highNSquared - one);
-    const auto highA2 = highC1 * (one - inverseQ * tangents + highNSquared);
+    const auto design = [&] (Lanes n, bool highPass)
+    {
+        const auto nSquared = n * n;
+        const auto c1 = one / (one + inverseQ * n + nSquared);
+        return Design { c1,
+                        c1 * (highPass ? Lanes::broadcast (-2.0f) : two),
+                        c1 * two * (highPass ? nSquared - one : one - nSquared),
+                        c1 * (one - inverseQ * n + nSquared) };
+    };
 
-    const auto octaveN = one / octaveTangents;
-    const auto octaveNSquared = octaveN * octaveN;
-    const auto octaveC1 = one / (one + inverseQ * octaveN + octaveNSquared);
-    const auto octaveA1 = octaveC1 * two * (one - octaveNSquared);
-    const auto octaveA2 = octaveC1 * (one - inverseQ * octaveN + octaveNSquared);
-
-    const auto lowB1 = lowC1 * two;
-    const auto highB1 = highC1 * Lanes::broadcast (-2.0f);
-    const auto octaveB1 = octaveC1 * two;
+    const auto low = design (one / tangents, false);
+    const auto high = design (tangents, true);
+    const auto octave = design (one / octaveTangents, false);
 
     // The all-pass at 2f is {a2, a1, 1} over {1, a1, a2} of the octave low-pass.
     const auto frame = [&] (auto lane) -> FrameCoefficients
     {
         constexpr int i = decltype (lane)::value;
-        return { { Lanes::spread<i> (lowC1, highC1), Lanes::spread<i> (lowB1, highB1), Lanes::spread<i> (lowC1, highC1),
-                   Lanes::spread<i> (lowA1, highA1), Lanes::spread<i> (lowA2, highA2) },
-                 { Lanes::spread<i> (octaveC1, octaveA2), Lanes::spread<i> (octaveB1, octaveA1), Lanes::spread<i> (octaveC1, one),
-                   Lanes::spread<i> (octaveA1, octaveA1), Lanes::spread<i> (octaveA2, octaveA2) },
-                 { Lanes::spread<i> (octaveC1, octaveC1), Lanes::spread<i> (octaveB1, octaveB1), Lanes::spread<i> (octaveC1, octaveC1),
-                   Lanes::spread<i> (octaveA1, octaveA1), Lanes::spread<i> (octaveA2, octaveA2) } };
+        return { { Lanes::spread<i> (low.c1, high.c1), Lanes::spread<i> (low.b1, high.b1), Lanes::spread<i> (low.c1, high.c1),
+                   Lanes::spread<i> (low.a1, high.a1), Lanes::spread<i> (low.a2, high.a2) },
+                 { Lanes::spread<i> (octave.c1, octave.a2), Lanes::spread<i> (octave.b1, octave.a1), Lanes::spread<i> (octave.c1, one),
+                   Lanes::spread<i> (octave.a1, octave.a1), Lanes::spread<i> (octave.a2, octave.a2) },
+                 { Lanes::spread<i> (octave.c1, octave.c1), Lanes::spread<i> (octave.b1, octave.b1), Lanes::spread<i> (octave.c1, octave.c1),
+                   Lanes::spread<i> (octave.a1, octave.a1), Lanes::spread<i> (octave.a2, octave.a2) } };
     };
 
     frames[0] = frame (std::integral_constant<int, 0>());
@@ -165,18 +162,17 @@ void SplitBandPath::scatter (const PairLanes& lanes, ChannelState& left, Channel
     sections (lanes.octaveAndAlign, &ChannelState::octaveLowPass1, &ChannelState::alignAllPass);
     sections (lanes.octave, &ChannelState::octaveLowPass2, &ChannelState::octaveLowPass2);
 
-    left.envelope = lanes.envelopes.get<0>();
-    right.envelope = lanes.envelopes.get<1>();
-    left.octaveEnvelope = lanes.envelopes.get<2>();
-    right.octaveEnvelope = lanes.envelopes.get<3>();
-    left.gain = lanes.gains.get<0>();
-    right.gain = lanes.gains.get<1>();
-    left.octaveGain = lanes.gains.get<2>();
-    right.octaveGain = lanes.gains.get<3>();
-    left.reductionDb = lanes.reductionsDb.get<0>();
-    right.reductionDb = lanes.reductionsDb.get<1>();
-    left.octaveReductionDb = lanes.reductionsDb.get<2>();
-    right.octaveReductionDb = lanes.reductionsDb.get<3>();
+    const auto spread = [] (Lanes values, float& leftHigh, float& rightHigh, float& leftOctave, float& rightOctave)
+    {
+        leftHigh = values.get<0>();
+        rightHigh = values.get<1>();
+        leftOctave = values.get<2>();
+        rightOctave = values.get<3>();
+    };
+
+    spread (lanes.envelopes, left.envelope, right.envelope, left.octaveEnvelope, right.octaveEnvelope);
+    spread (lanes.gains, left.gain, right.gain, left.octaveGain, right.octaveGain);
+    spread (lanes.reductionsDb, left.reductionDb, right.reductionDb, left.octaveReductionDb, right.octaveReductionDb);
 }
 
 void SplitBandPath::fillCrossoverChunk (int numFrames) noexcept
@@ -193,10 +189,11 @@ void SplitBandPath::fillCrossoverChunk (int numFrames) noexcept
 
     if (frequency != steadyFrequency)
     {
-        const float crossover[4] = { clampToStableFrequency (currentSampleRate, frequency) };
-        const float octaveTop[4] = { clampToStableFrequency (currentSampleRate, 2.0f * frequency) };
+        std::array<float, 4> crossover, octaveTop;
+        crossover.fill (clampToStableFrequency (currentSampleRate, frequency));
+        octaveTop.fill (clampToStableFrequency (currentSampleRate, 2.0f * frequency));
         std::array<FrameCoefficients, 4> frames;
-        makeCoefficients (prewarpedTangents (crossover), prewarpedTangents (octaveTop), frames.data());
+        makeCoefficients (prewarpedTangents (crossover.data()), prewarpedTangents (octaveTop.data()), frames.data());
         steadyCoefficients = frames[0];
         steadyFrequency = frequency;
     }
@@ -270,7 +267,7 @@ SplitBandPath::GainComputer::GainComputer (const BlockConstants& constants) noex
 {
 }
 
-void SplitBandPath::GainComputer::apply (Lanes envelopes, Lanes candidates, Lanes& gains, Lanes& reductionsDb) const noexcept
+forcedinline void SplitBandPath::GainComputer::apply (Lanes envelopes, Lanes candidates, Lanes& gains, Lanes& reductionsDb) const noexcept
 {
     const auto zero = Lanes::broadcast (0.0f);
     const auto one = Lanes::broadcast (1.0f);

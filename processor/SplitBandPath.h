@@ -119,12 +119,12 @@ private:
 
     std::array<FrameCoefficients, chunkFrames> chunkCoefficients;
     std::array<float, chunkFrames> chunkModeMix;
-
-    // A pair's chunk between its recursive pass and its gain pass.
-    std::array<Lanes, chunkFrames> chunkDetected, chunkUnreduced, chunkEnvelopes;
     const FrameCoefficients* frameCoefficients = nullptr;
     int coefficientStride = 0;
     float steadyModeMix = 1.0f;
     const float* frameModeMix = nullptr;
     int modeMixStride = 0;
+
+    // A pair's chunk between its recursive pass and its gain pass.
+    std::array<Lanes, chunkFrames> chunkDetected, chunkUnreduced, chunkEnvelopes;
 };
