@@ -124,7 +124,12 @@ echo "Built $build/plugin/QUELLOR_artefacts/Release/VST3/QUELLOR.vst3"
 
 # A Wine prefix of its own in the build folder, made once; the tests find it there too.
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-[ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot --init
+# wineboot finishes setting the prefix up in the background; a window opened before that is done
+# cannot be read back from the screen.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    /usr/lib/wine/wine64 wineboot --init
+    /usr/lib/wine/wineserver -w
+fi
 
 # The host tests leave their bundle's results here for the Linux build to compare with.
 rm -rf "$build/host-results"
