@@ -174,28 +174,25 @@ Lanes horner (Lanes x, Lanes acc, float next, Rest... rest) noexcept
     return horner (x, acc * x + Lanes::broadcast (next), rest...);
 }
 
-// Natural logarithm of positive normal lanes, within about one unit in the last place (the
-// Cephes single-precision polynomial); other lanes give unspecified finite or NaN values.
+// Natural logarithm of positive normal lanes, within two units in the last place; other
+// lanes give unspecified finite or NaN values. With x = m·2^k and m in [√½, √2),
+// ln x = k·ln 2 + 2·atanh u for u = (m - 1) / (m + 1), |u| < 0.172, whose odd series
+// converges to single precision by its u^9 term.
 inline Lanes log (Lanes x) noexcept
 {
     const auto one = Lanes::broadcast (1.0f);
     auto exponent = exponentField (x) - Lanes::broadcast (126.0f);
     auto m = significandInHalfToOne (x);
 
-    // m in [√½, √2) around 1, so the polynomial sees |m - 1| < 0.29.
     const auto small = m < Lanes::broadcast (0.70710678f);
     exponent = exponent - (small & one);
-    m = m + (small & m) - one;
+    m = m + (small & m);
 
-    const auto z = m * m;
-    auto y = horner (m, Lanes::broadcast (7.0376836292e-2f),
-                     -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f, 1.4249322787e-1f,
-                     -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f);
+    const auto u = (m - one) / (m + one);
+    const auto series = horner (u * u, Lanes::broadcast (2.0f / 9.0f), 2.0f / 7.0f, 2.0f / 5.0f, 2.0f / 3.0f, 2.0f) * u;
 
-    y = y * m * z;
-    y = y + exponent * Lanes::broadcast (-2.12194440e-4f);
-    y = y - Lanes::broadcast (0.5f) * z;
-    return m + y + exponent * Lanes::broadcast (0.693359375f);
+    // ln 2 in two parts, so k·ln 2 is exact in its upper part.
+    return exponent * Lanes::broadcast (0.693359375f) + (exponent * Lanes::broadcast (-2.12194440e-4f) + series);
 }
 
 // e^x for x from -87 to 88, within about two units in the last place (the Cephes
