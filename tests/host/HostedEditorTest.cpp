@@ -1,50 +1,11 @@
+#include "HostedEditorSupport.h"
 #include "HostedPlugin.h"
 #include "PluginEditor.h"
 #include "HostScreen.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-    // Lets the host's message loop run: it carries the plug-in's timers and window events too.
-    void runFor (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
-
-    // Hosted parameters in real units, through the in-process processor's identical parameters.
-    struct RealUnits
-    {
-        juce::AudioProcessorParameter& hostedParameter (const char* id) const
-        {
-            return *hosted.getParameters()[reference.parameters.getParameter (id)->getParameterIndex()];
-        }
-
-        float get (const char* id) const { return reference.parameters.getParameter (id)->convertFrom0to1 (hostedParameter (id).getValue()); }
-        void set (const char* id, float value) const { hostedParameter (id).setValueNotifyingHost (reference.parameters.getParameter (id)->convertTo0to1 (value)); }
-
-        juce::AudioPluginInstance& hosted;
-        const QUELLORAudioProcessor& reference;
-    };
-
-    // The share of pixels in an area whose colour differs by more than a rounding error.
-    double differingShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-    {
-        int differing = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-
-                if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8
-                    || std::abs (p.getBlue() - q.getBlue()) > 8)
-                    ++differing;
-            }
-
-        return (double) differing / (double) (area.getWidth() * area.getHeight());
-    }
-} // namespace
+using namespace HostedEditorSupport;
 
 // Inside a host the slider attachments deliver the parameters' values only after the window is built;
 // the window must still open onto them and start a drag from them.
@@ -84,16 +45,9 @@ TEST (HostedEditor, OpensOnTheParametersAndDragsFromThem)
     }
 
     // The same window in-process, after its animation, at the same values.
-    QUELLORAudioProcessorEditor expectedEditor (reference);
-
-    for (int tick = 0; tick < 15; ++tick)
-        static_cast<juce::Timer&> (expectedEditor).timerCallback();
-
-    const auto expected = expectedEditor.createComponentSnapshot (expectedEditor.getLocalBounds());
-
-    // The knob and the threshold track lie inside the device body, where the glow never draws.
-    EXPECT_LT (differingShare (shown, expected, { 150, 150, 100, 100 }), 0.002) << "knob";
-    EXPECT_LT (differingShare (shown, expected, { 95, 133, 55, 175 }), 0.002) << "threshold handle";
+    const auto expected = drawnAfterOpening (reference);
+    EXPECT_LT (differingShare (shown, expected, knobArea), 0.002) << "knob";
+    EXPECT_LT (differingShare (shown, expected, thresholdArea), 0.002) << "threshold handle";
 
     // A 10-pixel upward drag on the knob: 95 Hz a pixel from the parameter's 12000 Hz.
     screen.movePointer (origin + juce::Point<int> (200, 200));
