@@ -16,6 +16,9 @@ public:
     static constexpr const char* baselineFamily = "ScalarReference";
     static constexpr const char* comparedFamily = "SignalPath";
 
+    // Plain text: the report usually goes to a log or a commit message.
+    RatioReporter() : ConsoleReporter (OO_Tabular) {}
+
     void ReportRuns (const std::vector<Run>& reports) override;
     void Finalize() override;
 
