@@ -87,6 +87,10 @@ TEST (Concurrency, MeterReadsStayValidWhilePreparingAndProcessing)
         }
     });
 
+    // Under load the poller may start late; the resizing only proves something while it polls.
+    while (polls.load() == 0)
+        std::this_thread::yield();
+
     juce::MidiBuffer midi;
 
     for (int round = 0; round < 60; ++round)
