@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlainDetector.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -51,22 +53,8 @@ public:
                 const auto low = c.lowPass2.process (c.lowPass1.process (x, lowPass), lowPass);
                 const auto high = c.highPass2.process (c.highPass1.process (x, highPass), highPass);
 
-                const auto q = high * high;
-                c.envelope = (q - c.envelope) * (1.0f - (q > c.envelope ? attack : release)) + c.envelope;
-
-                const auto u = std::sqrt (c.envelope);
-                auto g = 1.0f;
-
-                if (u > 0.0001f)
-                {
-                    const auto levelDb = std::max (20.0f * std::log10 (u), -100.0f);
-
-                    if (levelDb > settings.thresholdDb)
-                    {
-                        const auto d = -((1.0f - 1.0f / settings.ratio) * (levelDb - settings.thresholdDb));
-                        g = d > -100.0f ? std::pow (10.0f, d * 0.05f) : 0.0f;
-                    }
-                }
+                c.envelope = plain::followEnvelope (c.envelope, high * high, attack, release);
+                const auto g = plain::gain (c.envelope, settings.thresholdDb, settings.ratio);
 
                 c.gain = g;
                 audio[ch][k] = g * high + low;
@@ -74,7 +62,7 @@ public:
         }
 
         for (auto& c : channels)
-            c.gainReductionDb = c.gain > 0.0f ? std::max (20.0f * std::log10 (c.gain), -100.0f) : -100.0f;
+            c.gainReductionDb = plain::decibels (c.gain);
     }
 
 private:

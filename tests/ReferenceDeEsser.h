@@ -1,13 +1,14 @@
 #pragma once
 
+#include "PlainDetector.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <vector>
 
 // A deliberately plain "Highpass" de-esser for checking the product against: the framework's
-// IIR filters with fresh coefficient objects every frame, and the level, gain and decibel
-// formulas written out directly.
+// IIR filters with fresh coefficient objects every frame, and the detector written out directly.
 class ReferenceDeEsser
 {
 public:
@@ -55,23 +56,8 @@ public:
                 const auto low = c.lowPass2.processSample (c.lowPass1.processSample (x));
                 const auto high = c.highPass2.processSample (c.highPass1.processSample (x));
 
-                const auto q = high * high;
-                const auto kappa = q > c.envelope ? attack : release;
-                c.envelope = (q - c.envelope) * (1.0f - kappa) + c.envelope;
-
-                const auto u = std::sqrt (c.envelope);
-                auto g = 1.0f;
-
-                if (u > 0.0001f)
-                {
-                    const auto levelDb = std::max (20.0f * std::log10 (u), -100.0f);
-
-                    if (levelDb > settings.thresholdDb)
-                    {
-                        const auto d = -((1.0f - 1.0f / settings.ratio) * (levelDb - settings.thresholdDb));
-                        g = d > -100.0f ? std::pow (10.0f, d * 0.05f) : 0.0f;
-                    }
-                }
+                c.envelope = plain::followEnvelope (c.envelope, high * high, attack, release);
+                const auto g = plain::gain (c.envelope, settings.thresholdDb, settings.ratio);
 
                 c.gain = g;
                 audio[ch][k] = g * high + low;
@@ -81,8 +67,7 @@ public:
 
     float gainReductionDb (size_t channel) const
     {
-        const auto g = channels[channel].gain;
-        return g > 0.0f ? std::max (20.0f * std::log10 (g), -100.0f) : -100.0f;
+        return plain::decibels (channels[channel].gain);
     }
 
     const Channel& channel (size_t index) const { return channels[index]; }
