@@ -1,5 +1,7 @@
 #include "SplitBandPath.h"
 
+#include <limits>
+
 namespace
 {
     // Bandpass weight of the output mix for a mode.
@@ -26,6 +28,7 @@ SplitBandPath::SplitBandPath()
 void SplitBandPath::prepare (double sampleRate, int numChannels, float frequencyHz, Parameters::FilterMode filterMode)
 {
     currentSampleRate = sampleRate;
+    clampedOctaveInverseTangent = 1.0f / prewarpedTangents (Lanes::broadcast (clampToStableFrequency (sampleRate, std::numeric_limits<float>::max()))).get<0>();
 
     channelStates.resize ((size_t) juce::jmax (numChannels, 2));
     pairs.resize ((channelStates.size() + 1) / 2);
@@ -52,13 +55,15 @@ void SplitBandPath::bypass() noexcept
         record.gainReductionDb.store (0.0f, std::memory_order_relaxed);
 }
 
-void SplitBandPath::makeCoefficients (Lanes tangents, Lanes octaveTangents, FrameCoefficients* frames) noexcept
+void SplitBandPath::makeCoefficients (const float* crossoversHz, FrameCoefficients* frames) const noexcept
 {
     // The framework's Butterworth designs (Q = 1/√2) in its own arithmetic order, one frame
     // per lane: n is 1 / tan for the low- and all-passes and tan for the high-pass, and the
     // two at 2f share n and c1.
     const auto one = Lanes::broadcast (1.0f);
     const auto two = Lanes::broadcast (2.0f);
+    const auto frequencies = Lanes::load (crossoversHz);
+    const auto tangents = prewarpedTangents (frequencies);
     const auto inverseQ = Lanes::broadcast (1.0f / 0.70710678118654752440f);
 
     struct Design
@@ -78,7 +83,7 @@ void SplitBandPath::makeCoefficients (Lanes tangents, Lanes octaveTangents, Fram
 
     const auto low = design (one / tangents, false);
     const auto high = design (tangents, true);
-    const auto octave = design (one / octaveTangents, false);
+    const auto octave = design (octaveInverseTangents (frequencies, tangents), false);
 
     // The all-pass at 2f is {a2, a1, 1} over {1, a1, a2} of the octave low-pass.
     const auto frame = [&] (auto lane) -> FrameCoefficients
@@ -98,19 +103,30 @@ void SplitBandPath::makeCoefficients (Lanes tangents, Lanes octaveTangents, Fram
     frames[3] = frame (std::integral_constant<int, 3>());
 }
 
-Lanes SplitBandPath::prewarpedTangents (const float* frequenciesHz) const noexcept
+Lanes SplitBandPath::prewarpedTangents (Lanes frequenciesHz) const noexcept
 {
     // tan (π f / s) as the framework's designs compute it, so the sections stay bit-identical.
     float angles[4];
-    (Lanes::broadcast (juce::MathConstants<float>::pi) * Lanes::load (frequenciesHz) / Lanes::broadcast ((float) currentSampleRate)).store (angles);
+    (Lanes::broadcast (juce::MathConstants<float>::pi) * frequenciesHz / Lanes::broadcast ((float) currentSampleRate)).store (angles);
     return Lanes::of (std::tan (angles[0]), std::tan (angles[1]), std::tan (angles[2]), std::tan (angles[3]));
+}
+
+Lanes SplitBandPath::octaveInverseTangents (Lanes crossoversHz, Lanes tangents) const noexcept
+{
+    // The octave network has no outside design to match, so 1 / tan 2θ comes from t = tan θ
+    // as (1 - t²) / 2t rather than from a second tangent; (1 - t)(1 + t) stays accurate as t
+    // nears 1. Where 2f reaches the clamp the octave top is the clamp's.
+    const auto one = Lanes::broadcast (1.0f);
+    const auto fromDoubleAngle = (one - tangents) * (one + tangents) / (Lanes::broadcast (2.0f) * tangents);
+    const auto clamped = Lanes::broadcast (clampToStableFrequency (currentSampleRate, std::numeric_limits<float>::max()));
+    return select (Lanes::broadcast (2.0f) * crossoversHz < clamped, fromDoubleAngle, Lanes::broadcast (clampedOctaveInverseTangent));
 }
 
 void SplitBandPath::makeChunkCoefficients (int numFrames) noexcept
 {
     // Frequencies first (the smoother steps one frame at a time), then four frames at a time.
     // A short last group repeats its last frame.
-    std::array<float, chunkFrames> crossovers, octaveTops;
+    std::array<float, chunkFrames> crossovers;
     auto f = 0.0f;
 
     for (int k = 0; k < (numFrames + 3) / 4 * 4; ++k)
@@ -119,11 +135,10 @@ void SplitBandPath::makeChunkCoefficients (int numFrames) noexcept
             f = frequencySmoother.getNextValue();
 
         crossovers[(size_t) k] = clampToStableFrequency (currentSampleRate, f);
-        octaveTops[(size_t) k] = clampToStableFrequency (currentSampleRate, 2.0f * f);
     }
 
     for (int k = 0; k < numFrames; k += 4)
-        makeCoefficients (prewarpedTangents (crossovers.data() + k), prewarpedTangents (octaveTops.data() + k), chunkCoefficients.data() + k);
+        makeCoefficients (crossovers.data() + k, chunkCoefficients.data() + k);
 }
 
 void SplitBandPath::gather (PairLanes& lanes, const ChannelState& left, const ChannelState& right) noexcept
@@ -189,11 +204,10 @@ void SplitBandPath::fillCrossoverChunk (int numFrames) noexcept
 
     if (frequency != steadyFrequency)
     {
-        std::array<float, 4> crossover, octaveTop;
+        std::array<float, 4> crossover;
         crossover.fill (clampToStableFrequency (currentSampleRate, frequency));
-        octaveTop.fill (clampToStableFrequency (currentSampleRate, 2.0f * frequency));
         std::array<FrameCoefficients, 4> frames;
-        makeCoefficients (prewarpedTangents (crossover.data()), prewarpedTangents (octaveTop.data()), frames.data());
+        makeCoefficients (crossover.data(), frames.data());
         steadyCoefficients = frames[0];
         steadyFrequency = frequency;
     }

@@ -91,9 +91,10 @@ private:
         Lanes gatePower, logThresholdPower, decibelsPerLogPower;
     };
 
-    // Coefficients of four frames from the tangents of their crossovers and octave tops.
-    static void makeCoefficients (Lanes tangents, Lanes octaveTangents, FrameCoefficients* frames) noexcept;
-    Lanes prewarpedTangents (const float* frequenciesHz) const noexcept;
+    // Coefficients of four frames from their clamped crossovers.
+    void makeCoefficients (const float* crossoversHz, FrameCoefficients* frames) const noexcept;
+    Lanes prewarpedTangents (Lanes frequenciesHz) const noexcept;
+    Lanes octaveInverseTangents (Lanes crossoversHz, Lanes tangents) const noexcept;
     void makeChunkCoefficients (int numFrames) noexcept;
     static void gather (PairLanes& lanes, const ChannelState& left, const ChannelState& right) noexcept;
     static void scatter (const PairLanes& lanes, ChannelState& left, ChannelState& right) noexcept;
@@ -104,6 +105,8 @@ private:
     void reduceFadingChunk (PairLanes& pair, float* left, float* right, int numFrames, const GainComputer& gainComputer) noexcept;
 
     double currentSampleRate = 44100.0;
+    float clampedOctaveInverseTangent = 0.0f; // 1 / tan of the highest stable octave top, made in prepare
+
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequencySmoother;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> modeMix; // 0 "Highpass", 1 "Bandpass"
     std::vector<ChannelState> channelStates;
