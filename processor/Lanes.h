@@ -165,14 +165,9 @@ struct Lanes
 #endif
 };
 
-// acc·x^n + c1·x^(n-1) + ... + cn, by Horner's rule with the coefficients folded as constants.
-inline Lanes horner (Lanes, Lanes acc) noexcept { return acc; }
-
-template <typename... Rest>
-Lanes horner (Lanes x, Lanes acc, float next, Rest... rest) noexcept
-{
-    return horner (x, acc * x + Lanes::broadcast (next), rest...);
-}
+// a·x + b with the coefficients as constants; the polynomials below pair their terms this
+// way (Estrin's scheme) so that their chains of dependent operations stay short.
+inline Lanes linear (Lanes x, float a, float b) noexcept { return Lanes::broadcast (a) * x + Lanes::broadcast (b); }
 
 // Natural logarithm of positive normal lanes, within two units in the last place; other
 // lanes give unspecified finite or NaN values. With x = m·2^k and m in [√½, √2),
@@ -189,7 +184,9 @@ inline Lanes log (Lanes x) noexcept
     m = m + (small & m);
 
     const auto u = (m - one) / (m + one);
-    const auto series = horner (u * u, Lanes::broadcast (2.0f / 9.0f), 2.0f / 7.0f, 2.0f / 5.0f, 2.0f / 3.0f, 2.0f) * u;
+    const auto z = u * u;
+    const auto z2 = z * z;
+    const auto series = ((Lanes::broadcast (2.0f / 9.0f) * z2 + linear (z, 2.0f / 7.0f, 2.0f / 5.0f)) * z2 + linear (z, 2.0f / 3.0f, 2.0f)) * u;
 
     // ln 2 in two parts, so k·ln 2 is exact in its upper part.
     return exponent * Lanes::broadcast (0.693359375f) + (exponent * Lanes::broadcast (-2.12194440e-4f) + series);
@@ -205,8 +202,9 @@ inline Lanes exp (Lanes x) noexcept
     x = x - n * Lanes::broadcast (0.693359375f);
     x = x - n * Lanes::broadcast (-2.12194440e-4f);
 
-    const auto y = horner (x, Lanes::broadcast (1.9875691500e-4f),
-                           1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f);
+    const auto x2 = x * x;
+    const auto y = (linear (x, 1.9875691500e-4f, 1.3981999507e-3f) * x2 + linear (x, 8.3334519073e-3f, 4.1665795894e-2f)) * x2
+                 + linear (x, 1.6666665459e-1f, 5.0000001201e-1f);
 
-    return (y * (x * x) + x + Lanes::broadcast (1.0f)) * powerOfTwo (n);
+    return (y * x2 + x + Lanes::broadcast (1.0f)) * powerOfTwo (n);
 }
