@@ -1,7 +1,5 @@
 #include "SplitBandPath.h"
 
-#include <limits>
-
 namespace
 {
     // Bandpass weight of the output mix for a mode.
@@ -13,9 +11,9 @@ namespace
     // ln 10 / 20: decibels to the exponent of a gain.
     constexpr float nepersPerDecibel = 0.11512925f;
 
-    float clampToStableFrequency (double sampleRate, float frequencyHz) noexcept
+    float stableFrequencyLimit (double sampleRate) noexcept
     {
-        return juce::jmin (frequencyHz, (float) (sampleRate * SplitBandPath::maximumCrossoverRatio));
+        return (float) (sampleRate * SplitBandPath::maximumCrossoverRatio);
     }
 }
 
@@ -28,7 +26,7 @@ SplitBandPath::SplitBandPath()
 void SplitBandPath::prepare (double sampleRate, int numChannels, float frequencyHz, Parameters::FilterMode filterMode)
 {
     currentSampleRate = sampleRate;
-    clampedOctaveInverseTangent = 1.0f / prewarpedTangents (Lanes::broadcast (clampToStableFrequency (sampleRate, std::numeric_limits<float>::max()))).get<0>();
+    clampedOctaveInverseTangent = 1.0f / prewarpedTangents (Lanes::broadcast (stableFrequencyLimit (sampleRate))).get<0>();
 
     channelStates.resize ((size_t) juce::jmax (numChannels, 2));
     pairs.resize ((channelStates.size() + 1) / 2);
@@ -118,7 +116,7 @@ Lanes SplitBandPath::octaveInverseTangents (Lanes crossoversHz, Lanes tangents) 
     // nears 1. Where 2f reaches the clamp the octave top is the clamp's.
     const auto one = Lanes::broadcast (1.0f);
     const auto fromDoubleAngle = (one - tangents) * (one + tangents) / (Lanes::broadcast (2.0f) * tangents);
-    const auto clamped = Lanes::broadcast (clampToStableFrequency (currentSampleRate, std::numeric_limits<float>::max()));
+    const auto clamped = Lanes::broadcast (stableFrequencyLimit (currentSampleRate));
     return select (Lanes::broadcast (2.0f) * crossoversHz < clamped, fromDoubleAngle, Lanes::broadcast (clampedOctaveInverseTangent));
 }
 
@@ -126,16 +124,22 @@ void SplitBandPath::makeChunkCoefficients (int numFrames) noexcept
 {
     // Frequencies first (the smoother steps one frame at a time), then four frames at a time.
     // A short last group repeats its last frame.
+    // The smoother steps in a local copy, which stays in registers rather than going through
+    // memory every frame.
     std::array<float, chunkFrames> crossovers;
+    auto smoother = frequencySmoother;
+    const auto limit = stableFrequencyLimit (currentSampleRate);
     auto f = 0.0f;
 
     for (int k = 0; k < (numFrames + 3) / 4 * 4; ++k)
     {
         if (k < numFrames)
-            f = frequencySmoother.getNextValue();
+            f = smoother.getNextValue();
 
-        crossovers[(size_t) k] = clampToStableFrequency (currentSampleRate, f);
+        crossovers[(size_t) k] = juce::jmin (f, limit);
     }
+
+    frequencySmoother = smoother;
 
     for (int k = 0; k < numFrames; k += 4)
         makeCoefficients (crossovers.data() + k, chunkCoefficients.data() + k);
@@ -205,7 +209,7 @@ void SplitBandPath::fillCrossoverChunk (int numFrames) noexcept
     if (frequency != steadyFrequency)
     {
         std::array<float, 4> crossover;
-        crossover.fill (clampToStableFrequency (currentSampleRate, frequency));
+        crossover.fill (juce::jmin (frequency, stableFrequencyLimit (currentSampleRate)));
         std::array<FrameCoefficients, 4> frames;
         makeCoefficients (crossover.data(), frames.data());
         steadyCoefficients = frames[0];
