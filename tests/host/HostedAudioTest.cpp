@@ -6,16 +6,6 @@
 
 namespace
 {
-    using Set = juce::AudioChannelSet;
-
-    juce::AudioProcessor::BusesLayout sameInAndOut (const Set& set)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        return layout;
-    }
-
     using HostedPlugin::Automation;
 
     // Every parameter moves at least once, the crossover ramps in both directions, and the
@@ -45,7 +35,7 @@ namespace
 struct AudioCase
 {
     const char* name;
-    Set layout;
+    int numChannels;
     float filterMode;
 };
 
@@ -62,7 +52,8 @@ TEST_P (HostedAudio, MatchesTheInProcessProcessorThroughAutomation)
     ASSERT_NE (hosted, nullptr);
     QUELLORAudioProcessor reference;
 
-    const auto layout = sameInAndOut (GetParam().layout);
+    const auto numChannels = GetParam().numChannels;
+    const auto layout = HostedPlugin::mainBuses (numChannels, numChannels);
     ASSERT_TRUE (hosted->setBusesLayout (layout));
     ASSERT_TRUE (reference.setBusesLayout (layout));
     hosted->prepareToPlay (sampleRate, maxBlockSize);
@@ -77,7 +68,6 @@ TEST_P (HostedAudio, MatchesTheInProcessProcessorThroughAutomation)
     auto filterMode = GetParam().filterMode;
     setOnBoth (6, filterMode);
 
-    const auto numChannels = GetParam().layout.size();
     TestSignal signal (sampleRate);
     juce::AudioBuffer<float> hostedBuffer (numChannels, maxBlockSize), referenceBuffer (numChannels, maxBlockSize);
     juce::MidiBuffer midi;
@@ -92,7 +82,7 @@ TEST_P (HostedAudio, MatchesTheInProcessProcessorThroughAutomation)
         if (std::find (std::begin (filterModeFlips), std::end (filterModeFlips), block) != std::end (filterModeFlips))
             setOnBoth (6, filterMode = 1.0f - filterMode);
 
-        const auto numSamples = blockSizes[block % std::size (blockSizes)];
+        const auto numSamples = blockSizes[(size_t) block % std::size (blockSizes)];
         hostedBuffer.setSize (numChannels, numSamples, false, false, true);
         referenceBuffer.setSize (numChannels, numSamples, false, false, true);
         signal.fill (hostedBuffer);
@@ -117,14 +107,13 @@ TEST_P (HostedAudio, MatchesTheInProcessProcessorThroughAutomation)
 
 INSTANTIATE_TEST_SUITE_P (LayoutsAndModes,
                           HostedAudio,
-                          testing::Values (AudioCase { "MonoBandpass", Set::mono(), 0.0f },
-                                           AudioCase { "MonoHighpass", Set::mono(), 1.0f },
-                                           AudioCase { "StereoBandpass", Set::stereo(), 0.0f },
-                                           AudioCase { "StereoHighpass", Set::stereo(), 1.0f },
-                                           AudioCase { "SurroundBandpass", Set::create5point1(), 0.0f },
-                                           AudioCase { "SurroundHighpass", Set::create5point1(), 1.0f }),
-                          [] (const auto& info)
-                          { return std::string (info.param.name); });
+                          testing::Values (AudioCase { "MonoBandpass", 1, 0.0f },
+                                           AudioCase { "MonoHighpass", 1, 1.0f },
+                                           AudioCase { "StereoBandpass", 2, 0.0f },
+                                           AudioCase { "StereoHighpass", 2, 1.0f },
+                                           AudioCase { "SurroundBandpass", 6, 0.0f },
+                                           AudioCase { "SurroundHighpass", 6, 1.0f }),
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (HostedBypass, HostBypassPassesTheInputUntouched)
 {

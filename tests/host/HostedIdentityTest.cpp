@@ -5,8 +5,6 @@
 
 namespace
 {
-    using Set = juce::AudioChannelSet;
-
     juce::uint32 vst3ParameterIdFor (const char* parameterId)
     {
         // JUCE's VST3 layer publishes each managed parameter under the hash of its ID, with the top
@@ -50,7 +48,7 @@ TEST (HostedIdentity, InstanceAnswersTheHostAsTheProcessorDoes)
 struct LayoutCase
 {
     const char* name;
-    Set input, output;
+    int inputChannels, outputChannels;
     bool accepted;
 };
 
@@ -63,22 +61,18 @@ TEST_P (HostedLayouts, AcceptsOnlyEqualNonEmptyMainBuses)
     auto hosted = HostedPlugin::create();
     ASSERT_NE (hosted, nullptr);
 
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (GetParam().input);
-    layout.outputBuses.add (GetParam().output);
-
-    EXPECT_EQ (hosted->checkBusesLayoutSupported (layout), GetParam().accepted);
+    EXPECT_EQ (hosted->checkBusesLayoutSupported (HostedPlugin::mainBuses (GetParam().inputChannels, GetParam().outputChannels)),
+               GetParam().accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P (Layouts,
                           HostedLayouts,
-                          testing::Values (LayoutCase { "StereoToStereo", Set::stereo(), Set::stereo(), true },
-                                           LayoutCase { "MonoToMono", Set::mono(), Set::mono(), true },
-                                           LayoutCase { "SurroundToSurround", Set::create5point1(), Set::create5point1(), true },
-                                           LayoutCase { "MonoToStereo", Set::mono(), Set::stereo(), false },
-                                           LayoutCase { "StereoToMono", Set::stereo(), Set::mono(), false }),
-                          [] (const auto& info)
-                          { return std::string (info.param.name); });
+                          testing::Values (LayoutCase { "StereoToStereo", 2, 2, true },
+                                           LayoutCase { "MonoToMono", 1, 1, true },
+                                           LayoutCase { "SurroundToSurround", 6, 6, true },
+                                           LayoutCase { "MonoToStereo", 1, 2, false },
+                                           LayoutCase { "StereoToMono", 2, 1, false }),
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (HostedParameters, SevenInOrderThenTheHostBypass)
 {
@@ -122,13 +116,13 @@ struct TextCase
     const char* text;
 };
 
-std::string parameterNameOf (const testing::TestParamInfo<TextCase>& info)
+static std::string parameterNameOf (const testing::TestParamInfo<TextCase>& info)
 {
     constexpr const char* names[] = { "Threshold", "Frequency", "Attack", "Release", "Ratio", "Bypass", "FilterMode", "HostBypass" };
     return names[info.param.index];
 }
 
-std::string parameterAndPercentOf (const testing::TestParamInfo<TextCase>& info)
+static std::string parameterAndPercentOf (const testing::TestParamInfo<TextCase>& info)
 {
     return parameterNameOf (info) + "At" + std::to_string (juce::roundToInt (info.param.normalised * 100.0f));
 }

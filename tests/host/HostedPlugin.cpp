@@ -26,7 +26,10 @@ namespace HostedPlugin
         for (int i = 1; i < argc; ++i)
         {
             const juce::String argument (argv[i]);
-            const auto value = argument.fromFirstOccurrenceOf ("=", false, false);
+            const auto text = argument.fromFirstOccurrenceOf ("=", false, false);
+
+            // Relative paths count from where the tests were started.
+            const auto value = text.isEmpty() ? text : juce::File::getCurrentWorkingDirectory().getChildFile (text).getFullPathName();
 
             if (argument.startsWith ("--bundle="))
                 given.bundle = value;
@@ -61,14 +64,12 @@ namespace HostedPlugin
 #endif
     }
 
-    juce::AudioPluginFormatManager& formats()
+    juce::AudioProcessor::BusesLayout mainBuses (int inputChannels, int outputChannels)
     {
-        static juce::AudioPluginFormatManager manager;
-
-        if (manager.getNumFormats() == 0)
-            manager.addFormat (new juce::VST3PluginFormat());
-
-        return manager;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputChannels));
+        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (outputChannels));
+        return layout;
     }
 
     juce::PluginDescription describe()
@@ -93,8 +94,12 @@ namespace HostedPlugin
 
     std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockSize)
     {
+        // The instance keeps its module loaded by itself, so the formats need not outlive it.
+        juce::AudioPluginFormatManager formats;
+        formats.addFormat (new juce::VST3PluginFormat());
+
         juce::String error;
-        auto instance = formats().createPluginInstance (describe(), sampleRate, blockSize, error);
+        auto instance = formats.createPluginInstance (describe(), sampleRate, blockSize, error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }

@@ -22,8 +22,6 @@ namespace HostedPlugin
     // The shared library inside the bundle that the host actually opens.
     juce::File moduleBinary();
 
-    juce::AudioPluginFormatManager& formats();
-
     // The one plug-in type the bundle describes; fails the calling test when there is not exactly one.
     juce::PluginDescription describe();
 
@@ -33,6 +31,10 @@ namespace HostedPlugin
         int block, parameterIndex;
         float normalised;
     };
+
+    // Main buses with JUCE's usual layout for each channel count (1 mono, 2 stereo, 6 for 5.1).
+    // Test tables hold the counts: JUCE objects in static tables outlive its leak checks.
+    juce::AudioProcessor::BusesLayout mainBuses (int inputChannels, int outputChannels);
 
     // A fresh hosted instance with its default stereo layout, not yet prepared.
     std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate = 48000.0, int blockSize = 512);
