@@ -20,3 +20,21 @@ if (MINGW)
     find_package (JPEG REQUIRED)
     target_link_libraries (quellor_options INTERFACE PNG::PNG JPEG::JPEG)
 endif()
+
+# Sanitizer builds (clang): for example -DQUELLOR_SANITIZERS=address,undefined or =thread.
+# Every target that takes these options is instrumented, the plug-in bundle included.
+set (QUELLOR_SANITIZERS "" CACHE STRING "Comma-separated -fsanitize= list for the plug-in and its tests")
+option (QUELLOR_BUILD_FUZZERS "Build the libFuzzer targets (clang only)" OFF)
+
+if (QUELLOR_SANITIZERS)
+    target_compile_options (quellor_options INTERFACE
+        -fsanitize=${QUELLOR_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    # The instrumented bundle takes the sanitizer runtime from the host that loads it, so its
+    # link must allow those symbols to stay undefined (JUCE links plug-ins with --no-undefined).
+    target_link_options (quellor_options INTERFACE -fsanitize=${QUELLOR_SANITIZERS} -Wl,-z,undefs)
+endif()
+
+if (QUELLOR_BUILD_FUZZERS)
+    # Coverage feedback for the code under fuzzing; each fuzz target links the fuzzer itself.
+    target_compile_options (quellor_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

@@ -27,7 +27,8 @@ TEST_P (Realtime, ProcessBlockAllocatesNothing)
     harness::setParameter (processor, "threshold", -60.0f);
     harness::prepare (processor, juce::AudioChannelSet::canonicalChannelSet (c.channels), 48000.0);
 
-    juce::AudioBuffer<float> buffer (c.channels, 512);
+    // Both block sizes get their own buffer up front: the test itself must not allocate either.
+    juce::AudioBuffer<float> fullBlock (c.channels, 512), raggedBlock (c.channels, 77);
     juce::MidiBuffer midi;
     auto& frequency = *processor.parameters.getParameter ("frequency");
     auto& mode = *processor.parameters.getParameter ("filterMode");
@@ -38,7 +39,7 @@ TEST_P (Realtime, ProcessBlockAllocatesNothing)
 
     for (int block = 0; block < 40; ++block)
     {
-        buffer.setSize (c.channels, block == 35 ? 77 : 512, true, false, true);
+        auto& buffer = block == 35 ? raggedBlock : fullBlock;
 
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
