@@ -1,3 +1,4 @@
+#include "HostScreen.h"
 #include "HostedPlugin.h"
 #include "TestSignal.h"
 
@@ -74,12 +75,13 @@ namespace
         std::thread thread;
     };
 
-    // What the host's message thread does meanwhile: saves and restores the project.
-    int saveAndRestoreUntilDone (juce::AudioPluginInstance& instance, const AudioRun& audio)
+    // What the host's message thread does meanwhile: saves and restores the project, and opens
+    // and closes the plug-in's window.
+    int runTheMessageThreadUntilDone (juce::AudioPluginInstance& instance, const AudioRun& audio)
     {
         juce::MemoryBlock previous;
         instance.getStateInformation (previous);
-        int roundTrips = 0;
+        int cycles = 0;
 
         do
         {
@@ -87,12 +89,20 @@ namespace
             instance.getStateInformation (current);
             instance.setStateInformation (previous.getData(), (int) previous.getSize());
             previous = current;
-            ++roundTrips;
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            const std::unique_ptr<juce::AudioProcessorEditor> window (instance.createEditorIfNeeded());
+
+            if (window != nullptr)
+            {
+                window->addToDesktop (0);
+                window->setVisible (true);
+            }
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            ++cycles;
         } while (! audio.isDone());
 
-        return roundTrips;
+        return cycles;
     }
 }
 
@@ -106,8 +116,11 @@ class HostStress : public testing::TestWithParam<StressCase>
 {
 };
 
-TEST_P (HostStress, StaysFiniteThroughAutomationStateAndRestartsAtEverySampleRate)
+TEST_P (HostStress, StaysFiniteThroughAutomationStateWindowsAndRestartsAtEverySampleRate)
 {
+    const HostScreen screen;
+    ASSERT_TRUE (screen.isOpen()) << "needs a display (run under xvfb-run)";
+
     auto hosted = HostedPlugin::create();
     ASSERT_NE (hosted, nullptr);
 
@@ -127,7 +140,7 @@ TEST_P (HostStress, StaysFiniteThroughAutomationStateAndRestartsAtEverySampleRat
         for (int run = 0; run < 2; ++run)
         {
             AudioRun audio (*hosted, numChannels, sampleRate, seed++);
-            EXPECT_GT (saveAndRestoreUntilDone (*hosted, audio), 0);
+            EXPECT_GT (runTheMessageThreadUntilDone (*hosted, audio), 0);
             EXPECT_EQ (audio.blocksProcessed, blocksPerRun);
             EXPECT_EQ (audio.nonFiniteSamples, 0);
         }
