@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -45,16 +47,18 @@ namespace
         void openProductPage (const juce::URL& page) override { openedPages.add (page.toString (false)); }
     };
 
-    // PNG bytes that live for the whole run: the image cache is keyed by their address.
-    const juce::MemoryBlock& keepPng (const juce::Image& image)
+    // PNG bytes that live for the whole run: the image cache is keyed by their address. They are
+    // kept in plain storage, as JUCE objects left at exit trip its leak checks in Debug.
+    Artwork::Png keepPng (const juce::Image& image)
     {
-        static std::list<juce::MemoryBlock> blocks;
-        juce::MemoryOutputStream out (blocks.emplace_back(), false);
+        static std::list<std::vector<char>> blocks;
+        juce::MemoryOutputStream out;
         juce::PNGImageFormat().writeImageToStream (image, out);
-        return blocks.back();
-    }
 
-    Artwork::Png pngOf (const juce::MemoryBlock& block) { return { block.getData(), (int) block.getSize() }; }
+        const auto* bytes = static_cast<const char*> (out.getData());
+        const auto& kept = blocks.emplace_back (bytes, bytes + out.getDataSize());
+        return { kept.data(), (int) kept.size() };
+    }
 
     juce::Image filled (int size, juce::Colour colour)
     {
@@ -75,9 +79,9 @@ namespace
             g.fillEllipse (117.0f - 40.0f - 8.0f, 117.0f + 40.0f - 8.0f, 16.0f, 16.0f);
 
             auto a = Artwork::embedded();
-            a.background = pngOf (keepPng (filled (826, juce::Colours::black)));
-            a.sliderHandle = pngOf (keepPng (filled (127, juce::Colour (0xff0000ff))));
-            a.knobIndicator = pngOf (keepPng (indicator));
+            a.background = keepPng (filled (826, juce::Colours::black));
+            a.sliderHandle = keepPng (filled (127, juce::Colour (0xff0000ff)));
+            a.knobIndicator = keepPng (indicator);
             return a;
         }();
 
