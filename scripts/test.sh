@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test, then the sanitizer builds and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
+
+# Editor windows need an X display; without one the tests get a virtual one.
+with_display() {
+    if [ -z "${DISPLAY:-}" ]; then
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    else
+        "$@"
+    fi
+}
 
 # The Windows bundle from the same sources, cross-built and checked under Wine. It goes first:
 # the Linux host tests compare with the results it leaves.
@@ -11,10 +20,41 @@ scripts/build-windows.sh --test
 
 cmake -S . -B build/test -G Ninja -DBUILD_TESTING=ON -DQUELLOR_COMPARE_WITH="$PWD/build/windows/host-results"
 cmake --build build/test
-# Editor windows need an X display; without one the tests get a virtual one.
-run_ctest=(ctest --test-dir build/test --output-on-failure -j "$(nproc)")
-if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" "${run_ctest[@]}"
-else
-    "${run_ctest[@]}"
+with_display ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+
+# Sanitizer builds, optimised but with debug information; the bundle the host tests load is
+# instrumented like the tests. Any sanitizer report ends the test that made it.
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+configure_sanitized() {
+    local dir=$1 sanitizers=$2
+    shift 2
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DBUILD_TESTING=ON -DQUELLOR_BUILD_BENCHMARKS=OFF -DQUELLOR_SANITIZERS="$sanitizers" "$@"
+}
+
+configure_sanitized build/asan address,undefined -DQUELLOR_BUILD_FUZZERS=ON
+cmake --build build/asan
+with_display ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
+
+# The state fuzzer runs for a minute beside the ThreadSanitizer build. New inputs stay in the build
+# folder; a crash leaves its input in build/asan/fuzz-artifacts and fails the run.
+mkdir -p build/asan/fuzz-corpus build/asan/fuzz-artifacts
+build/asan/tests/fuzz/QUELLORStateFuzzer -max_total_time=60 -print_final_stats=1 \
+    -dict=tests/fuzz/state.dict -artifact_prefix=build/asan/fuzz-artifacts/ \
+    build/asan/fuzz-corpus tests/data/state-seeds tests/data/state-regressions \
+    > build/asan/fuzz.log 2>&1 &
+fuzzer=$!
+trap 'kill "$fuzzer" 2>/dev/null || true' EXIT
+
+# ThreadSanitizer on the tests that run threads against each other.
+configure_sanitized build/tsan thread
+cmake --build build/tsan --target QUELLORTests QUELLORHostTests
+with_display ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" -R 'Concurrency|HostStress'
+
+fuzz_status=0
+wait "$fuzzer" || fuzz_status=$?
+tail -n 30 build/asan/fuzz.log
+if [ "$fuzz_status" -ne 0 ]; then
+    echo "state fuzzer failed; its input is in build/asan/fuzz-artifacts" >&2
+    exit "$fuzz_status"
 fi
