@@ -19,6 +19,21 @@ namespace
 
         return std::sqrt (sum / (float) numSamples);
     }
+
+    // JUCE's XML parser steps past the end of text that is not valid UTF-8 and reads beyond its
+    // buffer, so a block whose text is not valid UTF-8 (never one that was saved) is refused first.
+    // The text is the part that getXmlFromBinary decodes: from byte 8, as long as declared and present.
+    bool holdsValidUtf8 (const void* data, int sizeInBytes) noexcept
+    {
+        if (sizeInBytes <= 8)
+            return true;
+
+        const auto* bytes = static_cast<const char*> (data);
+        const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        const auto textLength = juce::jmin (declaredLength, sizeInBytes - 8);
+
+        return textLength <= 0 || juce::CharPointer_UTF8::isValidString (bytes + 8, textLength);
+    }
 }
 
 QUELLORAudioProcessor::QUELLORAudioProcessor()
@@ -138,6 +153,9 @@ void QUELLORAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QUELLORAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! holdsValidUtf8 (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     // Any letter case of the tag is accepted, as blobs from older sessions may carry one.

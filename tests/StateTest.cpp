@@ -146,6 +146,17 @@ namespace
     {
         return { block.getData(), count };
     }
+
+    // A block that parses, but whose text ends in a byte that no UTF-8 text holds: JUCE's parser
+    // reads past the end of such text, so it must not get there.
+    juce::MemoryBlock withInvalidUtf8After (const juce::String& text)
+    {
+        auto block = blockWith (text, (int) text.getNumBytesAsUTF8() + 1);
+        auto* bytes = static_cast<char*> (block.getData());
+        bytes[block.getSize() - 1] = (char) 0xff;
+        block.append ("", 1);
+        return block;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (State, StateRejection, testing::Values (
@@ -156,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P (State, StateRejection, testing::Values (
     RejectedBlock { "NegativeLength", [] { return blockWith (defaultText(), -5); } },
     RejectedBlock { "CutShortXml", [] { return firstBytes (blockWith (defaultText()), 40); } },
     RejectedBlock { "NotXml", [] { return blockWith ("threshold=-20"); } },
-    RejectedBlock { "OtherRootTag", [] { return blockWith ("<OtherPlugin><PARAM id=\"threshold\" value=\"-20.0\"/></OtherPlugin>"); } }),
+    RejectedBlock { "OtherRootTag", [] { return blockWith ("<OtherPlugin><PARAM id=\"threshold\" value=\"-20.0\"/></OtherPlugin>"); } },
+    RejectedBlock { "InvalidUtf8", [] { return withInvalidUtf8After (defaultText()); } }),
     harness::CaseName{});
 
 TEST (State, DeclaredLengthBeyondTheDataIsCutToTheData)
