@@ -92,8 +92,10 @@ namespace
 
             const std::unique_ptr<juce::AudioProcessorEditor> window (instance.createEditorIfNeeded());
 
+            // Off the visible screen, where it covers no other test's window on a shared display.
             if (window != nullptr)
             {
+                window->setTopLeftPosition (4000, 4000);
                 window->addToDesktop (0);
                 window->setVisible (true);
             }

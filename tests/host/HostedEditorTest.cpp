@@ -31,8 +31,23 @@ TEST (HostedEditor, OpensOnTheParametersAndDragsFromThem)
     runFor (1500);
     ASSERT_EQ (window->getBounds().getWidth(), 400);
     const auto origin = window->getScreenPosition();
-    const auto shown = screen.grab ({ origin.x, origin.y, 400, 400 });
+    auto shown = screen.grab ({ origin.x, origin.y, 400, 400 });
     ASSERT_TRUE (shown.isValid());
+
+    // The same window in-process, after its animation, at the same values.
+    const auto expected = drawnAfterOpening (reference);
+    auto showsTheExpectedControls = [&expected] (const juce::Image& image)
+    {
+        return differingShare (image, expected, knobArea) < 0.002 && differingShare (image, expected, thresholdArea) < 0.002;
+    };
+
+    // A loaded machine or a sanitizer build may deliver the animation's ticks late: the window gets
+    // up to ten seconds in all to settle.
+    for (int wait = 0; wait < 85 && ! showsTheExpectedControls (shown); ++wait)
+    {
+        runFor (100);
+        shown = screen.grab ({ origin.x, origin.y, 400, 400 });
+    }
 
     // Left with this build's other results, so that the window as this platform drew it can be seen.
     if (const auto folder = HostedPlugin::resultsToLeave(); folder != juce::File())
@@ -44,8 +59,6 @@ TEST (HostedEditor, OpensOnTheParametersAndDragsFromThem)
         EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (shown, out));
     }
 
-    // The same window in-process, after its animation, at the same values.
-    const auto expected = drawnAfterOpening (reference);
     EXPECT_LT (differingShare (shown, expected, knobArea), 0.002) << "knob";
     EXPECT_LT (differingShare (shown, expected, thresholdArea), 0.002) << "threshold handle";
 
