@@ -2,6 +2,11 @@
 
 #include "PluginEditor.h"
 
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
 namespace
 {
     constexpr float signalPresentRms = 0.001f;
@@ -20,10 +25,11 @@ namespace
         return std::sqrt (sum / (float) numSamples);
     }
 
-    // JUCE's XML parser steps past the end of text that is not valid UTF-8 and reads beyond its
-    // buffer, so a block whose text is not valid UTF-8 (never one that was saved) is refused first.
-    // The text is the part that getXmlFromBinary decodes: from byte 8, as long as declared and present.
-    bool holdsValidUtf8 (const void* data, int sizeInBytes) noexcept
+    // JUCE's XML parser goes wrong on two kinds of text that no saved block holds: it reads past the
+    // end of text that is not valid UTF-8, and it loops for ever on a processing instruction ("<?")
+    // inside an element. Blocks with such text are refused before they reach it. The text is what
+    // getXmlFromBinary decodes: from byte 8, as long as declared and present, up to a zero byte.
+    bool isSafeToParse (const void* data, int sizeInBytes)
     {
         if (sizeInBytes <= 8)
             return true;
@@ -32,7 +38,47 @@ namespace
         const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
         const auto textLength = juce::jmin (declaredLength, sizeInBytes - 8);
 
-        return textLength <= 0 || juce::CharPointer_UTF8::isValidString (bytes + 8, textLength);
+        if (textLength <= 0)
+            return true;
+
+        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
+            return false;
+
+        // Only the XML declaration at the very start may be one.
+        const std::string_view text (bytes + 8, ::strnlen (bytes + 8, (size_t) textLength));
+        const auto afterDeclaration = text.substr (0, 2) == "<?" ? 2 : 0;
+        return text.find ("<?", afterDeclaration) == std::string_view::npos;
+    }
+
+    // The number that a stored value starts with, or NaN when it starts with none or one out of
+    // range. JUCE's own reader overflows an int on a long exponent, so the standard one reads it.
+    double numberAtTheStartOf (const juce::String& text)
+    {
+        const auto trimmed = text.trimStart();
+        const auto* start = trimmed.toRawUTF8();
+        double value = 0.0;
+        const auto [end, error] = std::from_chars (start, start + std::strlen (start), value);
+        return error == std::errc() ? value : std::numeric_limits<double>::quiet_NaN();
+    }
+
+    // XmlElement reads the first of two equal attributes, the value tree made from it the last.
+    void keepFirstOfEachAttribute (juce::XmlElement& element)
+    {
+        juce::StringArray names, values;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+        {
+            if (! names.contains (element.getAttributeName (i)))
+            {
+                names.add (element.getAttributeName (i));
+                values.add (element.getAttributeValue (i));
+            }
+        }
+
+        element.removeAllAttributes();
+
+        for (int i = 0; i < names.size(); ++i)
+            element.setAttribute (names[i], values[i]);
     }
 }
 
@@ -153,7 +199,7 @@ void QUELLORAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QUELLORAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! holdsValidUtf8 (data, sizeInBytes))
+    if (! isSafeToParse (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -162,10 +208,23 @@ void QUELLORAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
-    // A NaN or infinite value would reach the filters; such a parameter is treated as absent.
-    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
-            param->removeAttribute ("value");
+    // Every child counts, not only "PARAM": the parameter tree finds its values by "id" alone. Each
+    // keeps the first of any repeated attribute and its value read once as a number, so that the
+    // next save holds what is restored now. A NaN or infinite value would reach the filters; such
+    // a parameter is treated as absent.
+    for (auto* param : xml->getChildIterator())
+    {
+        keepFirstOfEachAttribute (*param);
+
+        if (! param->hasAttribute ("value"))
+            continue;
+
+        const auto value = numberAtTheStartOf (param->getStringAttribute ("value"));
+        param->removeAttribute ("value");
+
+        if (std::isfinite (value))
+            param->setAttribute ("value", value);
+    }
 
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }

@@ -148,7 +148,8 @@ namespace
     }
 
     // A block that parses, but whose text ends in a byte that no UTF-8 text holds: JUCE's parser
-    // reads past the end of such text, so it must not get there.
+    // reads past the end of such text, so it must not get there. Likewise a processing instruction
+    // inside an element, on which it can loop for ever (this one it would parse).
     juce::MemoryBlock withInvalidUtf8After (const juce::String& text)
     {
         auto block = blockWith (text, (int) text.getNumBytesAsUTF8() + 1);
@@ -168,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P (State, StateRejection, testing::Values (
     RejectedBlock { "CutShortXml", [] { return firstBytes (blockWith (defaultText()), 40); } },
     RejectedBlock { "NotXml", [] { return blockWith ("threshold=-20"); } },
     RejectedBlock { "OtherRootTag", [] { return blockWith ("<OtherPlugin><PARAM id=\"threshold\" value=\"-20.0\"/></OtherPlugin>"); } },
-    RejectedBlock { "InvalidUtf8", [] { return withInvalidUtf8After (defaultText()); } }),
+    RejectedBlock { "InvalidUtf8", [] { return withInvalidUtf8After (defaultText()); } },
+    RejectedBlock { "InstructionInsideTheRoot", [] { return blockWith ("<QUELLORParameters><?pi?><PARAM id=\"threshold\" value=\"-20.0\"/></QUELLORParameters>"); } }),
     harness::CaseName{});
 
 TEST (State, DeclaredLengthBeyondTheDataIsCutToTheData)
@@ -197,6 +199,23 @@ TEST (State, ParametersMissingFromTheBlockReturnToTheirDefaults)
     expectHolds (processor, expected);
 }
 
+// Found by the state fuzzer: with a repeated attribute the parameter took the first value while
+// the next save kept the other, so saving and loading again changed the setting.
+TEST (State, ValueReadFromTheBlockIsTheOneTheNextSaveHolds)
+{
+    QUELLORAudioProcessor processor;
+    load (processor, blockWith ("<QUELLORParameters><PARAM id=\"attack\" value=\"2io\" value=\"8l0\"/>"
+                                "<PARAM id=\"bypass\" id=\"ratio\" value=\"1.0\"/></QUELLORParameters>"));
+
+    QUELLORAudioProcessor restored;
+    load (restored, save (processor));
+    EXPECT_FLOAT_EQ (harness::rawValue (processor, "attack"), 2.0f);
+    EXPECT_FLOAT_EQ (harness::rawValue (restored, "attack"), 2.0f);
+    EXPECT_EQ (harness::rawValue (restored, "bypass"), 1.0f);
+    EXPECT_FLOAT_EQ (harness::rawValue (restored, "ratio"), 8.0f);
+    EXPECT_TRUE (save (restored) == save (processor));
+}
+
 TEST (State, SavedDefaultsRestoreDefaultsOverChangedValues)
 {
     QUELLORAudioProcessor fresh;
@@ -210,13 +229,15 @@ TEST (State, SavedDefaultsRestoreDefaultsOverChangedValues)
 
 class NonFiniteStateValue : public testing::TestWithParam<const char*> {};
 
+// The parameter tree matches its children by "id" alone, whatever their tag (the fuzzer found the
+// second element's case).
 TEST_P (NonFiniteStateValue, FallsBackToTheDefaultAndKeepsTheAudioFinite)
 {
     QUELLORAudioProcessor processor;
     apply (processor, changed);
     harness::setParameter (processor, "bypass", 0.0f);
     load (processor, blockWith (juce::String ("<QUELLORParameters><PARAM id=\"frequency\" value=\"") + GetParam()
-                                + "\"/><PARAM id=\"threshold\" value=\"" + GetParam() + "\"/></QUELLORParameters>"));
+                                + "\"/><OTHER id=\"threshold\" value=\"" + GetParam() + "\"/></QUELLORParameters>"));
 
     EXPECT_FLOAT_EQ (harness::rawValue (processor, "frequency"), 12000.0f);
     EXPECT_FLOAT_EQ (harness::rawValue (processor, "threshold"), -38.0f);
@@ -227,4 +248,5 @@ TEST_P (NonFiniteStateValue, FallsBackToTheDefaultAndKeepsTheAudioFinite)
     EXPECT_TRUE (std::isfinite (harness::peak (audio[0])));
 }
 
-INSTANTIATE_TEST_SUITE_P (State, NonFiniteStateValue, testing::Values ("nan", "inf", "-inf"));
+// The last is out of range too, and its exponent overflowed an int in JUCE's number reader.
+INSTANTIATE_TEST_SUITE_P (State, NonFiniteStateValue, testing::Values ("nan", "inf", "-inf", "1e4005555555555"));
