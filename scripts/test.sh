@@ -37,9 +37,9 @@ cmake --build build/asan
 with_display ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
 
 # The state fuzzer runs for a minute beside the ThreadSanitizer build. New inputs stay in the build
-# folder; a crash leaves its input in build/asan/fuzz-artifacts and fails the run.
+# folder; a crash or an input that hangs leaves its input in build/asan/fuzz-artifacts and fails the run.
 mkdir -p build/asan/fuzz-corpus build/asan/fuzz-artifacts
-build/asan/tests/fuzz/QUELLORStateFuzzer -max_total_time=60 -print_final_stats=1 \
+build/asan/tests/fuzz/QUELLORStateFuzzer -max_total_time=60 -timeout=10 -print_final_stats=1 \
     -dict=tests/fuzz/state.dict -artifact_prefix=build/asan/fuzz-artifacts/ \
     build/asan/fuzz-corpus tests/data/state-seeds tests/data/state-regressions \
     > build/asan/fuzz.log 2>&1 &
