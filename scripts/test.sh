@@ -34,7 +34,9 @@ configure_sanitized() {
 
 configure_sanitized build/asan address,undefined -DQUELLOR_BUILD_FUZZERS=ON
 cmake --build build/asan
-with_display ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
+# HostedWindow is left to the plain build: its fixed waits for the window manager and xdotool are
+# too short for an instrumented build, and the same window code runs here in the other hosted tests.
+with_display ctest --test-dir build/asan --output-on-failure -j "$(nproc)" -E '^HostedWindow$'
 
 # The state fuzzer runs for a minute beside the ThreadSanitizer build. New inputs stay in the build
 # folder; a crash or an input that hangs leaves its input in build/asan/fuzz-artifacts and fails the run.
