@@ -14,13 +14,26 @@ with_display() {
     fi
 }
 
+# Every stage's CTest summary lands here too, for one count at the end.
+mkdir -p build
+summaries=build/test-summaries.log
+: > "$summaries"
+counted() {
+    "$@" 2>&1 | tee -a "$summaries"
+}
+
 # The Windows bundle from the same sources, cross-built and checked under Wine. It goes first:
 # the Linux host tests compare with the results it leaves.
-scripts/build-windows.sh --test
+counted scripts/build-windows.sh --test
 
 cmake -S . -B build/test -G Ninja -DBUILD_TESTING=ON -DQUELLOR_COMPARE_WITH="$PWD/build/windows/host-results"
 cmake --build build/test
-with_display ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+counted with_display ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+
+# The unit tests once more in Debug, where JUCE's assertions are live and fail the test that hits one.
+cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DQUELLOR_BUILD_BENCHMARKS=OFF
+cmake --build build/debug --target QUELLORTests
+counted with_display ctest --test-dir build/debug --output-on-failure -j "$(nproc)" -L unit
 
 # Sanitizer builds, optimised but with debug information; the bundle the host tests load is
 # instrumented like the tests. Any sanitizer report ends the test that made it.
@@ -36,7 +49,7 @@ configure_sanitized build/asan address,undefined -DQUELLOR_BUILD_FUZZERS=ON
 cmake --build build/asan
 # HostedWindow is left to the plain build: its fixed waits for the window manager and xdotool are
 # too short for an instrumented build, and the same window code runs here in the other hosted tests.
-with_display ctest --test-dir build/asan --output-on-failure -j "$(nproc)" -E '^HostedWindow$'
+counted with_display ctest --test-dir build/asan --output-on-failure -j "$(nproc)" -E '^HostedWindow$'
 
 # The state fuzzer runs for a minute beside the ThreadSanitizer build. New inputs stay in the build
 # folder; a crash or an input that hangs leaves its input in build/asan/fuzz-artifacts and fails the run.
@@ -51,7 +64,7 @@ trap 'kill "$fuzzer" 2>/dev/null || true' EXIT
 # ThreadSanitizer on the tests that run threads against each other.
 configure_sanitized build/tsan thread
 cmake --build build/tsan --target QUELLORTests QUELLORHostTests
-with_display ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" -R 'Concurrency|HostStress'
+counted with_display ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" -R 'Concurrency|HostStress'
 
 fuzz_status=0
 wait "$fuzzer" || fuzz_status=$?
@@ -60,3 +73,7 @@ if [ "$fuzz_status" -ne 0 ]; then
     echo "state fuzzer failed; its input is in build/asan/fuzz-artifacts" >&2
     exit "$fuzz_status"
 fi
+
+# One line over all stages: CTest's "N% tests passed, F tests failed out of T" lines added up.
+grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$summaries" \
+    | awk '{ failed += $4; total += $NF } END { printf "QUELLOR: %d passed, %d failed\n", total - failed, failed }'
