@@ -4,15 +4,30 @@
 
 #include <atomic>
 
+// A float the audio thread publishes for other threads, as one relaxed atomic value. Copies
+// carry the value, so the records that hold one can live in a resizable array.
+class PublishedFloat
+{
+public:
+    PublishedFloat() = default;
+    PublishedFloat (const PublishedFloat& other) noexcept : value (other.load()) {}
+
+    PublishedFloat& operator= (const PublishedFloat& other) noexcept
+    {
+        store (other.load());
+        return *this;
+    }
+
+    float load (std::memory_order order = std::memory_order_relaxed) const noexcept { return value.load (order); }
+    void store (float newValue, std::memory_order order = std::memory_order_relaxed) noexcept { value.store (newValue, order); }
+
+private:
+    std::atomic<float> value { 0.0f };
+};
+
 // One channel's memory of the split-band path, carried from block to block.
 struct ChannelState
 {
-    ChannelState() = default;
-
-    // Records live in a resizable array; a copy carries the published value across.
-    ChannelState (const ChannelState& other) noexcept;
-    ChannelState& operator= (const ChannelState& other) noexcept;
-
     // Filter memories to zero, detectors idle, no reduction.
     void reset() noexcept;
 
@@ -34,5 +49,5 @@ struct ChannelState
     float octaveReductionDb = 0.0f; // that gain of the octave band in dB, -100 to 0
 
     // The reduction of the current mode in dB, -100 to 0; read by the editor's meter.
-    std::atomic<float> gainReductionDb { 0.0f };
+    PublishedFloat gainReductionDb;
 };
