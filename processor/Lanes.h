@@ -64,6 +64,10 @@ struct Lanes
     friend Lanes lowThenHigh (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 2, 1, 0)) }; }
     friend Lanes highThenLow (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (1, 0, 3, 2)) }; }
 
+    // [a0, a2, b0, b2] and [a1, a3, b1, b3]: two frames of pairs back into two channels.
+    friend Lanes evenLanes (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (2, 0, 2, 0)) }; }
+    friend Lanes oddLanes (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 1, 3, 1)) }; }
+
     // The nearest integer, ties to even (the default rounding mode).
     friend Lanes roundToInteger (Lanes x) noexcept { return { _mm_cvtepi32_ps (_mm_cvtps_epi32 (x.v)) }; }
 
@@ -148,7 +152,8 @@ struct Lanes
     friend Lanes highHalves (Lanes a, Lanes b) noexcept { return { { a.v[2], a.v[3], b.v[2], b.v[3] } }; }
     friend Lanes lowThenHigh (Lanes a, Lanes b) noexcept { return { { a.v[0], a.v[1], b.v[2], b.v[3] } }; }
     friend Lanes highThenLow (Lanes a, Lanes b) noexcept { return { { a.v[2], a.v[3], b.v[0], b.v[1] } }; }
-
+    friend Lanes evenLanes (Lanes a, Lanes b) noexcept { return { { a.v[0], a.v[2], b.v[0], b.v[2] } }; }
+    friend Lanes oddLanes (Lanes a, Lanes b) noexcept { return { { a.v[1], a.v[3], b.v[1], b.v[3] } }; }
 
     friend Lanes roundToInteger (Lanes x) noexcept { return map (x, x, [] (float y, float) { return std::nearbyint (y); }); }
 
@@ -169,11 +174,11 @@ struct Lanes
 // way (Estrin's scheme) so that their chains of dependent operations stay short.
 inline Lanes linear (Lanes x, float a, float b) noexcept { return Lanes::broadcast (a) * x + Lanes::broadcast (b); }
 
-// Natural logarithm of positive normal lanes, within two units in the last place; other
-// lanes give unspecified finite or NaN values. With x = m·2^k and m in [√½, √2),
-// ln x = k·ln 2 + 2·atanh u for u = (m - 1) / (m + 1), |u| < 0.172, whose odd series
-// converges to single precision by its u^9 term.
-inline Lanes log (Lanes x) noexcept
+// Base-2 logarithm of positive normal lanes, within two units in the last place (of 1 for
+// results below 1); other lanes give unspecified finite or NaN values.
+// With x = m·2^k and m in [√½, √2), log2 x = k + (2 / ln 2)·atanh u for u = (m - 1) / (m + 1),
+// |u| < 0.172, whose odd series converges to single precision by its u^9 term.
+inline Lanes log2 (Lanes x) noexcept
 {
     const auto one = Lanes::broadcast (1.0f);
     auto exponent = exponentField (x) - Lanes::broadcast (126.0f);
@@ -186,25 +191,24 @@ inline Lanes log (Lanes x) noexcept
     const auto u = (m - one) / (m + one);
     const auto z = u * u;
     const auto z2 = z * z;
-    const auto series = ((Lanes::broadcast (2.0f / 9.0f) * z2 + linear (z, 2.0f / 7.0f, 2.0f / 5.0f)) * z2 + linear (z, 2.0f / 3.0f, 2.0f)) * u;
+    constexpr float c = 2.8853900817779268f; // 2 / ln 2
+    const auto series = ((Lanes::broadcast (c / 9.0f) * z2 + linear (z, c / 7.0f, c / 5.0f)) * z2 + linear (z, c / 3.0f, c)) * u;
 
-    // ln 2 in two parts, so k·ln 2 is exact in its upper part.
-    return exponent * Lanes::broadcast (0.693359375f) + (exponent * Lanes::broadcast (-2.12194440e-4f) + series);
+    return exponent + series;
 }
 
-// e^x for x from -87 to 88, within about two units in the last place (the Cephes
-// single-precision polynomial); lanes outside, NaN included, are clamped into that range.
-inline Lanes exp (Lanes x) noexcept
+// 2^x within two units in the last place; lanes outside [-126, 126], NaN included, are
+// clamped into that range. With n the nearest integer, 2^x = 2^n·2^f for |f| <= ½, and 2^f
+// comes from the Cephes single-precision polynomial.
+inline Lanes exp2 (Lanes x) noexcept
 {
-    x = min (max (x, Lanes::broadcast (-87.0f)), Lanes::broadcast (88.0f));
+    x = min (max (x, Lanes::broadcast (-126.0f)), Lanes::broadcast (126.0f));
 
-    const auto n = roundToInteger (x * Lanes::broadcast (1.44269504088896341f));
-    x = x - n * Lanes::broadcast (0.693359375f);
-    x = x - n * Lanes::broadcast (-2.12194440e-4f);
+    const auto n = roundToInteger (x);
+    const auto f = x - n;
+    const auto f2 = f * f;
+    const auto p = (linear (f, 1.535336188319500e-4f, 1.339887440266574e-3f) * f2 + linear (f, 9.618437357674640e-3f, 5.550332471162809e-2f)) * f2
+                 + linear (f, 2.402264791363012e-1f, 6.931472028550421e-1f);
 
-    const auto x2 = x * x;
-    const auto y = (linear (x, 1.9875691500e-4f, 1.3981999507e-3f) * x2 + linear (x, 8.3334519073e-3f, 4.1665795894e-2f)) * x2
-                 + linear (x, 1.6666665459e-1f, 5.0000001201e-1f);
-
-    return (y * x2 + x + Lanes::broadcast (1.0f)) * powerOfTwo (n);
+    return (p * f + Lanes::broadcast (1.0f)) * powerOfTwo (n);
 }

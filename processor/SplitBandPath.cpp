@@ -11,6 +11,10 @@ namespace
     // ln 10 / 20: decibels to the exponent of a gain.
     constexpr float nepersPerDecibel = 0.11512925f;
 
+    // 20 log10 2: a gain's octaves in dB; gains from -100 dB down are silence.
+    constexpr float decibelsPerOctave = 6.0205999f;
+    constexpr float silentGainOctaves = -100.0f / decibelsPerOctave;
+
     float stableFrequencyLimit (double sampleRate) noexcept
     {
         return (float) (sampleRate * SplitBandPath::maximumCrossoverRatio);
@@ -243,28 +247,57 @@ void SplitBandPath::processChunk (PairLanes& pair, float* left, float* right, in
     const auto releaseWeight = Lanes::broadcast (constants.releaseWeight);
     auto lanes = pair;
 
-    // First the recursive part, frame after frame: bands, octave network and detectors.
-    for (int k = 0; k < numFrames; ++k)
-    {
-        const auto& c = frameCoefficients[k * coefficientStride];
+    // First the recursive part: bands, octave network and detectors. Each frame passes four
+    // sections in a row, so the sections are staggered: one step runs the first section on
+    // frame k, the second on frame k - 1, and so on, and its four recursions overlap.
+    Lanes split1Out {}, bands {}, delayedBands {}, octaveAndAligned {};
 
-        // [low L, low R, high L, high R]
-        const auto bands = lanes.split2.process (lanes.split1.process (Lanes::pair (left[k], right[k]), c.split), c.split);
+    const auto step = [&] (int k, auto guarded)
+    {
+        constexpr bool checked = decltype (guarded)::value;
+        const auto runs = [numFrames] (int frame) { return ! checked || (frame >= 0 && frame < numFrames); };
+
+        // [high L, high R, octave L, octave R], its envelope, and the unreduced outputs.
+        if (runs (k - 3))
+        {
+            const auto octave = lanes.octave.process (octaveAndAligned, frameCoefficients[(k - 3) * coefficientStride].octave);
+            const auto detected = highThenLow (delayedBands, octave);
+            const auto square = detected * detected;
+            lanes.envelopes = (square - lanes.envelopes) * select (square > lanes.envelopes, attackWeight, releaseWeight) + lanes.envelopes;
+
+            chunkDetected[(size_t) (k - 3)] = detected;
+            chunkUnreduced[(size_t) (k - 3)] = lowThenHigh (delayedBands, octaveAndAligned); // [low L, low R, aligned L, aligned R]
+            chunkEnvelopes[(size_t) (k - 3)] = lanes.envelopes;
+        }
 
         // The other network keeps running so that a mode change meets settled filters.
         // [high L, high R, low + high L, low + high R] -> [octave', octave', aligned L, aligned R]
-        const auto octaveAndAligned = lanes.octaveAndAlign.process (highThenLow (bands, bands + highHalves (bands, bands)), c.octaveAndAlign);
-        const auto octave = lanes.octave.process (octaveAndAligned, c.octave);
+        if (runs (k - 2))
+        {
+            octaveAndAligned = lanes.octaveAndAlign.process (highThenLow (bands, bands + highHalves (bands, bands)),
+                                                             frameCoefficients[(k - 2) * coefficientStride].octaveAndAlign);
+            delayedBands = bands;
+        }
 
-        // [high L, high R, octave L, octave R]
-        const auto detected = highThenLow (bands, octave);
-        const auto square = detected * detected;
-        lanes.envelopes = (square - lanes.envelopes) * select (square > lanes.envelopes, attackWeight, releaseWeight) + lanes.envelopes;
+        // [low L, low R, high L, high R]
+        if (runs (k - 1))
+            bands = lanes.split2.process (split1Out, frameCoefficients[(k - 1) * coefficientStride].split);
 
-        chunkDetected[(size_t) k] = detected;
-        chunkUnreduced[(size_t) k] = lowThenHigh (bands, octaveAndAligned); // [low L, low R, aligned L, aligned R]
-        chunkEnvelopes[(size_t) k] = lanes.envelopes;
-    }
+        if (runs (k))
+            split1Out = lanes.split1.process (Lanes::pair (left[k], right[k]), frameCoefficients[k * coefficientStride].split);
+    };
+
+    constexpr int stages = 4;
+    const auto firstFullStep = juce::jmin (stages - 1, numFrames);
+
+    for (int k = 0; k < firstFullStep; ++k)
+        step (k, std::true_type());
+
+    for (int k = firstFullStep; k < numFrames; ++k)
+        step (k, std::false_type());
+
+    for (int k = juce::jmax (numFrames, firstFullStep); k < numFrames + stages - 1; ++k)
+        step (k, std::true_type());
 
     pair = lanes;
 
@@ -280,50 +313,64 @@ void SplitBandPath::processChunk (PairLanes& pair, float* left, float* right, in
 
 SplitBandPath::GainComputer::GainComputer (const BlockConstants& constants) noexcept
     : gatePower (Lanes::broadcast (constants.gatePower)),
-      logThresholdPower (Lanes::broadcast (constants.logThresholdPower)),
-      decibelsPerLogPower (Lanes::broadcast (constants.decibelsPerLogPower))
+      inverseThresholdPower (Lanes::broadcast (constants.inverseThresholdPower)),
+      gainOctavesPerOctave (Lanes::broadcast (constants.gainOctavesPerOctave))
 {
 }
 
-forcedinline void SplitBandPath::GainComputer::apply (Lanes envelopes, Lanes candidates, Lanes& gains, Lanes& reductionsDb) const noexcept
+forcedinline Lanes SplitBandPath::GainComputer::gains (Lanes envelopes, Lanes candidates) const noexcept
 {
-    const auto zero = Lanes::broadcast (0.0f);
     const auto one = Lanes::broadcast (1.0f);
-    const auto minus100 = Lanes::broadcast (-100.0f);
     const auto reduced = (envelopes > gatePower) & candidates;
 
     if (! anyOf (reduced))
-    {
-        gains = one;
-        reductionsDb = zero;
-        return;
-    }
+        return one;
 
-    const auto d = decibelsPerLogPower * (log (envelopes) - logThresholdPower);
-    gains = select (reduced, select (d > minus100, exp (d * Lanes::broadcast (nepersPerDecibel)), zero), one);
-    reductionsDb = select (reduced, max (d, minus100), zero);
+    // g = (e / threshold)^-(1 - 1/ratio)/2, and 0 from -100 dB down.
+    const auto gainOctaves = gainOctavesPerOctave * log2 (envelopes * inverseThresholdPower);
+    const auto audible = gainOctaves > Lanes::broadcast (silentGainOctaves);
+    return select (reduced, exp2 (gainOctaves) & audible, one);
+}
+
+Lanes SplitBandPath::GainComputer::reductionsDb (Lanes envelopes, Lanes candidates) const noexcept
+{
+    const auto reduced = (envelopes > gatePower) & candidates;
+    const auto gainOctaves = gainOctavesPerOctave * log2 (envelopes * inverseThresholdPower);
+    return max (gainOctaves * Lanes::broadcast (decibelsPerOctave), Lanes::broadcast (-100.0f)) & reduced;
 }
 
 void SplitBandPath::reduceSteadyChunk (PairLanes& pair, float* left, float* right, int numFrames,
                                        const GainComputer& gainComputer, bool bandpass) noexcept
 {
     // Only one network is heard, so two frames share the lanes: [left, right] of frame k and
-    // of frame k + 1, taken from the heard network's half. An odd last frame pairs with itself.
+    // of frame k + 1, taken from the heard network's half.
     const auto heardHalves = [bandpass] (Lanes a, Lanes b) { return bandpass ? highHalves (a, b) : lowHalves (a, b); };
     const auto gainOffset = Lanes::broadcast (bandpass ? 1.0f : 0.0f);
     const auto allLanes = Lanes::broadcast (0.0f) < Lanes::broadcast (1.0f);
     auto gains = Lanes::broadcast (1.0f);
-    auto reductionsDb = Lanes::broadcast (0.0f);
 
-    for (int k = 0; k < numFrames; k += 2)
+    const auto outputsOfFrames = [&] (size_t frame, size_t next)
+    {
+        gains = gainComputer.gains (heardHalves (chunkEnvelopes[frame], chunkEnvelopes[next]), allLanes);
+        return (gains - gainOffset) * heardHalves (chunkDetected[frame], chunkDetected[next])
+             + heardHalves (chunkUnreduced[frame], chunkUnreduced[next]);
+    };
+
+    int k = 0;
+
+    for (; k + 4 <= numFrames; k += 4)
+    {
+        const auto first = outputsOfFrames ((size_t) k, (size_t) k + 1);
+        const auto second = outputsOfFrames ((size_t) k + 2, (size_t) k + 3);
+        evenLanes (first, second).store (left + k);
+        oddLanes (first, second).store (right + k);
+    }
+
+    // The last frames; an odd one pairs with itself.
+    for (; k < numFrames; k += 2)
     {
         const auto next = (size_t) juce::jmin (k + 1, numFrames - 1);
-        const auto frame = (size_t) k;
-
-        gainComputer.apply (heardHalves (chunkEnvelopes[frame], chunkEnvelopes[next]), allLanes, gains, reductionsDb);
-        const auto outputs = (gains - gainOffset) * heardHalves (chunkDetected[frame], chunkDetected[next])
-                           + heardHalves (chunkUnreduced[frame], chunkUnreduced[next]);
-
+        const auto outputs = outputsOfFrames ((size_t) k, next);
         left[k] = outputs.get<0>();
         right[k] = outputs.get<1>();
         left[next] = outputs.get<2>();
@@ -332,9 +379,10 @@ void SplitBandPath::reduceSteadyChunk (PairLanes& pair, float* left, float* righ
 
     // The record keeps the last frame's values (the upper half), the silent network unreduced.
     const auto one = Lanes::broadcast (1.0f);
-    const auto zero = Lanes::broadcast (0.0f);
+    const auto bandpassLanes = Lanes::of (0.0f, 0.0f, 1.0f, 1.0f);
+    const auto heardLanes = bandpass ? bandpassLanes > Lanes::broadcast (0.5f) : bandpassLanes < Lanes::broadcast (0.5f);
     pair.gains = bandpass ? highHalves (one, gains) : highThenLow (gains, one);
-    pair.reductionsDb = bandpass ? highHalves (zero, reductionsDb) : highThenLow (reductionsDb, zero);
+    pair.reductionsDb = gainComputer.reductionsDb (chunkEnvelopes[(size_t) numFrames - 1], heardLanes);
 }
 
 void SplitBandPath::reduceFadingChunk (PairLanes& pair, float* left, float* right, int numFrames, const GainComputer& gainComputer) noexcept
@@ -344,12 +392,12 @@ void SplitBandPath::reduceFadingChunk (PairLanes& pair, float* left, float* righ
     const auto weightSigns = Lanes::of (1.0f, 1.0f, -1.0f, -1.0f);
     const auto activeBelow = Lanes::of (1.0f, 1.0f, 0.0f, 0.0f);
     const auto gainOffsets = Lanes::of (0.0f, 0.0f, 1.0f, 1.0f);
+    const auto activeLanes = [&] (int k) { return Lanes::broadcast (frameModeMix[k]) * weightSigns < activeBelow; };
 
     for (int k = 0; k < numFrames; ++k)
     {
         const auto bandpassWeight = frameModeMix[k];
-        const auto active = Lanes::broadcast (bandpassWeight) * weightSigns < activeBelow;
-        gainComputer.apply (chunkEnvelopes[(size_t) k], active, pair.gains, pair.reductionsDb);
+        pair.gains = gainComputer.gains (chunkEnvelopes[(size_t) k], activeLanes (k));
 
         // [g·high + low, the same for the other channel, aligned + (g - 1)·octave, the same]
         const auto outputs = (pair.gains - gainOffsets) * chunkDetected[(size_t) k] + chunkUnreduced[(size_t) k];
@@ -372,6 +420,8 @@ void SplitBandPath::reduceFadingChunk (PairLanes& pair, float* left, float* righ
             right[k] = mixed.get<1>();
         }
     }
+
+    pair.reductionsDb = gainComputer.reductionsDb (chunkEnvelopes[(size_t) numFrames - 1], activeLanes (numFrames - 1));
 }
 
 void SplitBandPath::process (float* const* channels, int numChannels, int numSamples, const Settings& settings) noexcept
@@ -380,13 +430,13 @@ void SplitBandPath::process (float* const* channels, int numChannels, int numSam
 
     const auto sampleRate = (float) currentSampleRate;
     const auto slope = 1.0f - 1.0f / settings.ratio;
-    const auto logThresholdPower = settings.thresholdDb * (nepersPerDecibel * 2.0f);
+    const auto thresholdPower = std::exp (settings.thresholdDb * (nepersPerDecibel * 2.0f));
 
     // Levels at or below -80 dB (an envelope of 1e-8) are never reduced.
     const BlockConstants constants {
-        juce::jmax (std::exp (logThresholdPower), 1.0e-8f),
-        logThresholdPower,
-        -slope / (nepersPerDecibel * 2.0f),
+        juce::jmax (thresholdPower, 1.0e-8f),
+        1.0f / thresholdPower,
+        -0.5f * slope,
         1.0f - std::exp (-1.0f / (sampleRate * (settings.attackMs * 0.001f))),
         1.0f - std::exp (-1.0f / (sampleRate * (settings.releaseMs * 0.001f)))
     };

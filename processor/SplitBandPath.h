@@ -73,9 +73,9 @@ private:
     // The block's settings as the per-sample loop uses them.
     struct BlockConstants
     {
-        float gatePower;           // envelopes above this are reduced
-        float logThresholdPower;   // ln of the threshold's power
-        float decibelsPerLogPower; // reduction in dB per neper of power above the threshold
+        float gatePower;             // envelopes above this are reduced
+        float inverseThresholdPower; // 1 / the threshold as a power
+        float gainOctavesPerOctave;  // log2 of the gain per octave of power above the threshold
         float attackWeight, releaseWeight; // 1 - the attack and release coefficients
     };
 
@@ -84,11 +84,14 @@ private:
     {
         explicit GainComputer (const BlockConstants& constants) noexcept;
 
-        // Gains and reductions of the candidate lanes above the threshold; 1 and 0 dB elsewhere.
-        // One logarithm and one exponential for all four lanes, and none when no lane is above.
-        void apply (Lanes envelopes, Lanes candidates, Lanes& gains, Lanes& reductionsDb) const noexcept;
+        // Gains of the candidate lanes above the threshold, 1 elsewhere: one logarithm and one
+        // exponential for all four lanes, and none when no lane is above.
+        Lanes gains (Lanes envelopes, Lanes candidates) const noexcept;
 
-        Lanes gatePower, logThresholdPower, decibelsPerLogPower;
+        // The same gains in dB, -100 to 0; only the last frame of a chunk needs them.
+        Lanes reductionsDb (Lanes envelopes, Lanes candidates) const noexcept;
+
+        Lanes gatePower, inverseThresholdPower, gainOctavesPerOctave;
     };
 
     // Coefficients of four frames from their clamped crossovers.

@@ -76,27 +76,34 @@ TEST (Lanes, RoundingAndPowersOfTwoAreExact)
                (Four { 1.0f, 1024.0f, std::ldexp (1.0f, -126), std::ldexp (1.0f, 127) }));
 }
 
-TEST (Lanes, LogAndExpAgreeWithTheLibraryWithinTwoUnitsInTheLastPlace)
+TEST (Lanes, Log2AndExp2AgreeWithTheLibraryWithinTwoUnitsInTheLastPlace)
 {
-    // The detector's range: envelopes from 1e-9 up to 100, gains from 1e-5 up to 1.
+    // The gain computer's range: envelope over threshold from 1 up to 1e12 and a little below,
+    // gains from 1e-5 up to 1.
     std::mt19937 random (3);
-    std::uniform_real_distribution<float> logarithms (-20.7f, 4.6f), exponents (-11.6f, 0.0f);
+    std::uniform_real_distribution<float> octaves (-1.0f, 40.0f), exponents (-16.7f, 0.0f);
+    constexpr auto twoUlps = 2.0 * std::numeric_limits<float>::epsilon();
 
     for (int i = 0; i < 100000; ++i)
     {
-        const auto x = std::exp (logarithms (random));
-        const auto expectedLog = std::log ((double) x);
-        ASSERT_NEAR (log (Lanes::broadcast (x)).get<3>(), expectedLog, 2.0 * std::numeric_limits<float>::epsilon() * std::max (1.0, std::abs (expectedLog))) << x;
+        const auto x = std::exp2 (octaves (random));
+        const auto expectedLog = std::log2 ((double) x);
+        ASSERT_NEAR (log2 (Lanes::broadcast (x)).get<3>(), expectedLog, twoUlps * std::max (1.0, std::abs (expectedLog))) << x;
 
         const auto y = exponents (random);
-        const auto expectedExp = std::exp ((double) y);
-        ASSERT_NEAR (exp (Lanes::broadcast (y)).get<1>(), expectedExp, 2.0 * std::numeric_limits<float>::epsilon() * expectedExp) << y;
+        const auto expectedExp = std::exp2 ((double) y);
+        ASSERT_NEAR (exp2 (Lanes::broadcast (y)).get<1>(), expectedExp, twoUlps * expectedExp) << y;
     }
 }
 
-TEST (Lanes, ExpClampsNaNAndHugeArguments)
+TEST (Lanes, Log2IsExactAtPowersOfTwo)
 {
-    const auto results = exp (Lanes::of (std::numeric_limits<float>::quiet_NaN(), -1000.0f, 1000.0f, 0.0f));
+    EXPECT_EQ (lanesOf (log2 (Lanes::of (1.0f, 2.0f, 0.5f, 1024.0f))), (Four { 0.0f, 1.0f, -1.0f, 10.0f }));
+}
+
+TEST (Lanes, Exp2ClampsNaNAndHugeArguments)
+{
+    const auto results = exp2 (Lanes::of (std::numeric_limits<float>::quiet_NaN(), -1000.0f, 1000.0f, 0.0f));
 
     EXPECT_TRUE (std::isfinite (results.get<0>()));
     EXPECT_GE (results.get<1>(), 0.0f);
