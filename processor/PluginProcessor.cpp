@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -11,17 +12,26 @@ namespace
 {
     constexpr float signalPresentRms = 0.001f;
 
-    // Mean square in single precision, as the glow's signal test is specified in floats.
+    // Root mean square in single precision, as the glow's signal test is specified in floats.
+    // Eight running sums side by side fill two vector registers instead of waiting on one
+    // sum; the result differs from a single running sum only in its last bits.
     float rmsOf (const float* samples, int numSamples) noexcept
     {
         if (numSamples <= 0)
             return 0.0f;
 
-        float sum = 0.0f;
+        constexpr int numSums = 8;
+        std::array<float, numSums> sums {};
+        int i = 0;
 
-        for (int i = 0; i < numSamples; ++i)
-            sum += samples[i] * samples[i];
+        for (; i + numSums <= numSamples; i += numSums)
+            for (int j = 0; j < numSums; ++j)
+                sums[(size_t) j] += samples[i + j] * samples[i + j];
 
+        for (; i < numSamples; ++i)
+            sums[0] += samples[i] * samples[i];
+
+        const auto sum = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
         return std::sqrt (sum / (float) numSamples);
     }
 
@@ -47,7 +57,7 @@ namespace
         // Only the XML declaration at the very start may be one.
         const std::string_view text (bytes + 8, ::strnlen (bytes + 8, (size_t) textLength));
         const auto afterDeclaration = text.substr (0, 2) == "<?" ? 2 : 0;
-        return text.find ("<?", afterDeclaration) == std::string_view::npos;
+        return text.find ("<?", (size_t) afterDeclaration) == std::string_view::npos;
     }
 
     // The number that a stored value starts with, or NaN when it starts with none or one out of
