@@ -110,3 +110,105 @@ TEST (Lanes, Exp2ClampsNaNAndHugeArguments)
     EXPECT_TRUE (std::isfinite (results.get<2>()));
     EXPECT_FLOAT_EQ (results.get<3>(), 1.0f);
 }
+
+// Eight lanes in either form must give, half by half, the four-lane results bit for bit: the
+// two builds of the signal path rely on it.
+#if QUELLOR_AVX2_PATH
+ // Outside AVX2 functions the compiler's 32-byte vectors travel through memory, which it warns about.
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace
+{
+    template <typename EightLanes>
+    class EightLanesTest : public testing::Test {};
+
+   #if QUELLOR_AVX2_PATH
+    using EightLaneTypes = testing::Types<LanePair, WideLanes>;
+   #else
+    using EightLaneTypes = testing::Types<LanePair>;
+   #endif
+
+    TYPED_TEST_SUITE (EightLanesTest, EightLaneTypes);
+
+    std::uint32_t bitsOf (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+
+    // Every operation of the eight-lane type against Lanes on each half.
+    template <typename EightLanes>
+    void expectSameAsHalves (const std::array<float, 8>& x, const std::array<float, 8>& y)
+    {
+        const auto wideX = EightLanes::load (x.data());
+        const auto wideY = EightLanes::load (y.data());
+        const auto lowX = Lanes::load (x.data()), highX = Lanes::load (x.data() + 4);
+        const auto lowY = Lanes::load (y.data()), highY = Lanes::load (y.data() + 4);
+
+        const auto check = [&] (const char* name, auto eight, auto four)
+        {
+            std::array<float, 8> wide;
+            eight (wideX, wideY).store (wide.data());
+            std::array<float, 8> halves;
+            four (lowX, lowY).store (halves.data());
+            four (highX, highY).store (halves.data() + 4);
+
+            for (size_t i = 0; i < 8; ++i)
+                EXPECT_EQ (bitsOf (wide[i]), bitsOf (halves[i])) << name << " lane " << i << " of " << x[i] << ", " << y[i];
+        };
+
+        const auto both = [&] (const char* name, auto operation) { check (name, operation, operation); };
+        both ("+", [] (auto p, auto q) { return p + q; });
+        both ("-", [] (auto p, auto q) { return p - q; });
+        both ("*", [] (auto p, auto q) { return p * q; });
+        both ("/", [] (auto p, auto q) { return p / q; });
+        both (">", [] (auto p, auto q) { return p > q; });
+        both ("<", [] (auto p, auto q) { return p < q; });
+        both ("min", [] (auto p, auto q) { return min (p, q); });
+        both ("max", [] (auto p, auto q) { return max (p, q); });
+        both ("select", [] (auto p, auto q) { return select (p < q, q, p); });
+        both ("round", [] (auto p, auto) { return roundToInteger (min (max (p, decltype (p)::broadcast (-126.0f)), decltype (p)::broadcast (126.0f))); });
+        both ("exponent", [] (auto p, auto) { return exponentField (p); });
+        both ("significand", [] (auto p, auto) { return significandInHalfToOne (p); });
+        both ("log2", [] (auto p, auto) { return log2 (p); });
+        both ("exp2", [] (auto p, auto) { return exp2 (p); });
+
+        EXPECT_EQ (anyOf (wideX < wideY), anyOf (lowX < lowY) || anyOf (highX < highY));
+    }
+}
+
+TYPED_TEST (EightLanesTest, EveryOperationMatchesFourLanesOnEachHalf)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    expectSameAsHalves<TypeParam> ({ 0.5f, -1.5f, 2.5f, -0.0f, 1.0e-30f, 3.0e30f, nan, infinity },
+                                   { -0.5f, 2.5f, nan, 0.0f, -infinity, 7.0f, 1.0f, 1.0f });
+
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> octaves (-130.0f, 130.0f);
+    std::uniform_int_distribution<int> signs (0, 1);
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        std::array<float, 8> x, y;
+
+        for (size_t lane = 0; lane < 8; ++lane)
+        {
+            x[lane] = (signs (random) == 0 ? 1.0f : -1.0f) * std::exp2 (octaves (random) / 4.0f);
+            y[lane] = octaves (random);
+        }
+
+        expectSameAsHalves<TypeParam> (x, y);
+    }
+}
+
+TYPED_TEST (EightLanesTest, HalvesJoinAndSplitInOrder)
+{
+    const auto joined = TypeParam::join (Lanes::of (1.0f, 2.0f, 3.0f, 4.0f), Lanes::of (5.0f, 6.0f, 7.0f, 8.0f));
+    EXPECT_EQ (lanesOf (joined.low()), (Four { 1.0f, 2.0f, 3.0f, 4.0f }));
+    EXPECT_EQ (lanesOf (joined.high()), (Four { 5.0f, 6.0f, 7.0f, 8.0f }));
+    EXPECT_EQ (lanesOf (TypeParam::broadcast (-0.0f).high()), (Four { -0.0f, -0.0f, -0.0f, -0.0f }));
+    EXPECT_TRUE (std::signbit (TypeParam::broadcast (-0.0f).low().template get<2>()));
+}
