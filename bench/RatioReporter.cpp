@@ -40,10 +40,15 @@ void RatioReporter::ReportRuns (const std::vector<Run>& reports)
         const auto nsPerFrame = nanosecondsOf (run, frameCounter);
         const auto name = run.run_name.str();
 
-        if (const auto baselineCase = caseAfter (name, baselineFamily); ! baselineCase.empty())
-            baselineNsPerFrame[baselineCase] = nsPerFrame;
-        else if (! caseAfter (name, comparedFamily).empty())
-            compared.push_back ({ name, nsPerFrame, nanosecondsOf (run, sampleCounter) });
+        if (const auto referenceCase = caseAfter (name, referenceFamily); ! referenceCase.empty())
+        {
+            referenceNsPerFrame[referenceCase] = nsPerFrame;
+            continue;
+        }
+
+        for (const auto* family : comparedFamilies)
+            if (const auto rest = caseAfter (name, family); ! rest.empty())
+                compared.push_back ({ name, rest.substr (rest.find ('/') + 1), nsPerFrame, nanosecondsOf (run, sampleCounter) });
     }
 }
 
@@ -58,14 +63,13 @@ void RatioReporter::Finalize()
 
     for (const auto& figure : compared)
     {
-        // Drop the mode: "SignalPath/Highpass/Steady/Loud" compares with "ScalarReference/Steady/Loud".
-        const auto rest = caseAfter (figure.name, comparedFamily);
-        const auto baseline = baselineNsPerFrame.find (rest.substr (rest.find ('/') + 1));
+        // Without the mode: "SignalPath/Highpass/Steady/Loud" compares with "ScalarReference/Steady/Loud".
+        const auto reference = referenceNsPerFrame.find (figure.caseName);
 
         std::printf ("%-44s %10.2f %14.2f ", figure.name.c_str(), figure.nsPerFrame, figure.nsPerSampleChannel);
 
-        if (baseline != baselineNsPerFrame.end())
-            std::printf ("%19.2fx\n", baseline->second / figure.nsPerFrame);
+        if (reference != referenceNsPerFrame.end())
+            std::printf ("%19.2fx\n", reference->second / figure.nsPerFrame);
         else
             std::printf ("%20s\n", "-");
     }

@@ -8,13 +8,14 @@
 
 // The console report, then each product case's time per frame and how many times faster it
 // runs than the scalar reference loop of the same case in this run. The family
-// "ScalarReference/<case>" is the baseline for "SignalPath/<mode>/<case>"; both report their
-// time per frame and per sample-channel as inverted rate counters.
+// "ScalarReference/<case>" is the reference for "SignalPath/<mode>/<case>" (the processor) and
+// "SSE2Path/<mode>/<case>" (the path's baseline build); all report their time per frame and
+// per sample-channel as inverted rate counters.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    static constexpr const char* baselineFamily = "ScalarReference";
-    static constexpr const char* comparedFamily = "SignalPath";
+    static constexpr const char* referenceFamily = "ScalarReference";
+    static constexpr const char* comparedFamilies[] = { "SignalPath", "SSE2Path" };
 
     // Plain text: the report usually goes to a log or a commit message.
     RatioReporter() : ConsoleReporter (OO_Tabular) {}
@@ -25,10 +26,10 @@ public:
 private:
     struct Figure
     {
-        std::string name;
+        std::string name, caseName;
         double nsPerFrame, nsPerSampleChannel;
     };
 
-    std::map<std::string, double> baselineNsPerFrame;
+    std::map<std::string, double> referenceNsPerFrame;
     std::vector<Figure> compared;
 };

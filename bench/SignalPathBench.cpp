@@ -112,6 +112,32 @@ namespace
         setCounters (state);
     }
 
+    // The path alone in a chosen build: the SSE2 one is what processors without AVX2 run.
+    void pathBlocks (benchmark::State& state, BenchCase c, Mode mode, SplitBandPath::InstructionSet instructionSet)
+    {
+        SplitBandPath path (instructionSet);
+        path.prepare (sampleRate, numChannels, steadyHz, mode.mode);
+        SplitBandPath::Settings settings { thresholdDb, steadyHz, 1.0f, 50.0f, 8.0f, mode.mode };
+
+        const auto input = makeInput (c.amplitude);
+        juce::AudioBuffer<float> block (numChannels, blockSize);
+        int index = 0;
+
+        for (auto _ : state)
+        {
+            copyBlock (block, input, index);
+
+            if (c.ramping)
+                settings.frequencyHz = rampTargetsHz[index % 2];
+
+            path.process (block.getArrayOfWritePointers(), numChannels, blockSize, settings);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+            ++index;
+        }
+
+        setCounters (state);
+    }
+
     void referenceBlocks (benchmark::State& state, BenchCase c)
     {
         ScalarReferenceLoop reference;
@@ -142,7 +168,11 @@ namespace
         for (const auto& c : cases)
         {
             for (const auto& mode : modes)
+            {
                 benchmark::RegisterBenchmark ((std::string ("SignalPath/") + mode.name + "/" + c.name).c_str(), processorBlocks, c, mode);
+                benchmark::RegisterBenchmark ((std::string ("SSE2Path/") + mode.name + "/" + c.name).c_str(),
+                                              pathBlocks, c, mode, SplitBandPath::InstructionSet::baseline);
+            }
 
             benchmark::RegisterBenchmark ((std::string ("ScalarReference/") + c.name).c_str(), referenceBlocks, c);
         }

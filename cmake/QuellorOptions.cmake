@@ -13,6 +13,10 @@ if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT MINGW)
 endif()
 
 if (MINGW)
+    # 64-bit Windows only promises a 16-byte aligned stack, and GCC there cannot realign it for
+    # the AVX2 path's 32-byte spills; the assembler then writes them as unaligned moves.
+    target_compile_options (quellor_options INTERFACE -Wa,-muse-unaligned-vector-move)
+
     # Debian's JUCE takes zlib, libpng and libjpeg from the system, and links them itself only on
     # Linux; on Windows they are the static builds that scripts/build-windows.sh makes.
     set (ZLIB_USE_STATIC_LIBS ON)

@@ -16,19 +16,22 @@ struct BiquadState
     bool isFinite() const noexcept { return std::isfinite (s1) && std::isfinite (s2); }
 };
 
-// Four sections side by side, one per lane, each with its own coefficients (a0 = 1).
+// Sections side by side, one per lane (four in Lanes, eight in WideLanes), each with its
+// own coefficients (a0 = 1).
+template <typename LaneType>
 struct BiquadLaneCoefficients
 {
-    Lanes b0, b1, b2, a1, a2;
+    LaneType b0, b1, b2, a1, a2;
 };
 
 // The lanes' memories. The arithmetic order is juce::dsp::IIR::Filter's, so every lane
 // matches the framework's filter bit for bit.
+template <typename LaneType>
 struct BiquadLanes
 {
-    Lanes s1, s2;
+    LaneType s1, s2;
 
-    Lanes process (Lanes x, const BiquadLaneCoefficients& c) noexcept
+    LaneType process (LaneType x, const BiquadLaneCoefficients<LaneType>& c) noexcept
     {
         const auto y = (c.b0 * x) + s1;
         s1 = (c.b1 * x) - (c.a1 * y) + s2;

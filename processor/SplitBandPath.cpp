@@ -1,5 +1,11 @@
 #include "SplitBandPath.h"
 
+#if QUELLOR_AVX2_PATH
+ // The eight-lane AVX2 values only pass between inlined functions; outside AVX2 functions the
+ // compiler warns that 32-byte vectors would travel through memory.
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace
 {
     // Bandpass weight of the output mix for a mode.
@@ -15,13 +21,26 @@ namespace
     constexpr float decibelsPerOctave = 6.0205999f;
     constexpr float silentGainOctaves = -100.0f / decibelsPerOctave;
 
+    // The compiler's check looks at both the processor and whether the system saves the
+    // 256-bit registers.
+    bool systemHasAvx2() noexcept
+    {
+       #if QUELLOR_AVX2_PATH
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2");
+       #else
+        return false;
+       #endif
+    }
+
     float stableFrequencyLimit (double sampleRate) noexcept
     {
         return (float) (sampleRate * SplitBandPath::maximumCrossoverRatio);
     }
 }
 
-SplitBandPath::SplitBandPath()
+SplitBandPath::SplitBandPath (InstructionSet instructionSet)
+    : useAvx2 (instructionSet == InstructionSet::best && systemHasAvx2())
 {
     frequencySmoother.setCurrentAndTargetValue (7500.0f);
     modeMix.setCurrentAndTargetValue (mixTargetFor (Parameters::FilterMode::bandpass));
@@ -153,7 +172,7 @@ void SplitBandPath::gather (PairLanes& lanes, const ChannelState& left, const Ch
 {
     const auto sections = [&] (BiquadState ChannelState::*low, BiquadState ChannelState::*high)
     {
-        return BiquadLanes { Lanes::of ((left.*low).s1, (right.*low).s1, (left.*high).s1, (right.*high).s1),
+        return BiquadLanes<Lanes> { Lanes::of ((left.*low).s1, (right.*low).s1, (left.*high).s1, (right.*high).s1),
                              Lanes::of ((left.*low).s2, (right.*low).s2, (left.*high).s2, (right.*high).s2) };
     };
 
@@ -168,7 +187,7 @@ void SplitBandPath::gather (PairLanes& lanes, const ChannelState& left, const Ch
 
 void SplitBandPath::scatter (const PairLanes& lanes, ChannelState& left, ChannelState& right) noexcept
 {
-    const auto sections = [&] (const BiquadLanes& section, BiquadState ChannelState::*low, BiquadState ChannelState::*high)
+    const auto sections = [&] (const BiquadLanes<Lanes>& section, BiquadState ChannelState::*low, BiquadState ChannelState::*high)
     {
         left.*low = { section.s1.get<0>(), section.s2.get<0>() };
         right.*low = { section.s1.get<1>(), section.s2.get<1>() };
@@ -241,136 +260,236 @@ void SplitBandPath::fillModeChunk (int numFrames) noexcept
     modeMixStride = 0;
 }
 
-void SplitBandPath::processChunk (PairLanes& pair, float* left, float* right, int numFrames, const BlockConstants& constants) noexcept
+template <typename EightLanes>
+forcedinline void SplitBandPath::filterChunk (PairLanes& pair, const float* left, const float* right, int numFrames,
+                                              const BlockConstants& constants) noexcept
 {
     const auto attackWeight = Lanes::broadcast (constants.attackWeight);
     const auto releaseWeight = Lanes::broadcast (constants.releaseWeight);
     auto lanes = pair;
 
-    // First the recursive part: bands, octave network and detectors. Each frame passes four
-    // sections in a row, so the sections are staggered: one step runs the first section on
-    // frame k, the second on frame k - 1, and so on, and its four recursions overlap.
+    // Each frame passes four sections in a row, so the sections are staggered: one step runs
+    // the first section on frame k, the second on frame k - 1, and so on, and its four
+    // recursions overlap.
     Lanes split1Out {}, bands {}, delayedBands {}, octaveAndAligned {};
 
-    const auto step = [&] (int k, auto guarded)
+    const auto coefficientsOf = [this] (int frame) -> const FrameCoefficients& { return frameCoefficients[frame * coefficientStride]; };
+
+    // The other network keeps running so that a mode change meets settled filters.
+    // [high L, high R, low + high L, low + high R] -> [octave', octave', aligned L, aligned R]
+    const auto octaveInput = [] (Lanes lowsAndHighs) { return highThenLow (lowsAndHighs, lowsAndHighs + highHalves (lowsAndHighs, lowsAndHighs)); };
+
+    // [high L, high R, octave L, octave R], its envelope, and the unreduced outputs.
+    const auto finishFrame = [&] (int frame, Lanes octave)
     {
-        constexpr bool checked = decltype (guarded)::value;
-        const auto runs = [numFrames] (int frame) { return ! checked || (frame >= 0 && frame < numFrames); };
+        const auto detected = highThenLow (delayedBands, octave);
+        const auto square = detected * detected;
+        lanes.envelopes = (square - lanes.envelopes) * select (square > lanes.envelopes, attackWeight, releaseWeight) + lanes.envelopes;
 
-        // [high L, high R, octave L, octave R], its envelope, and the unreduced outputs.
-        if (runs (k - 3))
+        const auto unreduced = lowThenHigh (delayedBands, octaveAndAligned); // [low L, low R, aligned L, aligned R]
+        const auto position = (size_t) (2 * frame);
+
+        for (size_t network = 0; network < 2; ++network)
         {
-            const auto octave = lanes.octave.process (octaveAndAligned, frameCoefficients[(k - 3) * coefficientStride].octave);
-            const auto detected = highThenLow (delayedBands, octave);
-            const auto square = detected * detected;
-            lanes.envelopes = (square - lanes.envelopes) * select (square > lanes.envelopes, attackWeight, releaseWeight) + lanes.envelopes;
-
-            chunkDetected[(size_t) (k - 3)] = detected;
-            chunkUnreduced[(size_t) (k - 3)] = lowThenHigh (delayedBands, octaveAndAligned); // [low L, low R, aligned L, aligned R]
-            chunkEnvelopes[(size_t) (k - 3)] = lanes.envelopes;
+            auto& values = chunkNetworks[network];
+            const auto store = [network] (Lanes x, float* destination) { network == 0 ? x.storeLowHalf (destination) : x.storeHighHalf (destination); };
+            store (detected, values.detected.data() + position);
+            store (unreduced, values.unreduced.data() + position);
+            store (lanes.envelopes, values.envelopes.data() + position);
         }
+    };
 
-        // The other network keeps running so that a mode change meets settled filters.
-        // [high L, high R, low + high L, low + high R] -> [octave', octave', aligned L, aligned R]
+    // A step at either end of the chunk, where some of the four frames lie outside it.
+    const auto edgeStep = [&] (int k)
+    {
+        const auto runs = [numFrames] (int frame) { return frame >= 0 && frame < numFrames; };
+
+        if (runs (k - 3))
+            finishFrame (k - 3, lanes.octave.process (octaveAndAligned, coefficientsOf (k - 3).octave));
+
         if (runs (k - 2))
         {
-            octaveAndAligned = lanes.octaveAndAlign.process (highThenLow (bands, bands + highHalves (bands, bands)),
-                                                             frameCoefficients[(k - 2) * coefficientStride].octaveAndAlign);
+            octaveAndAligned = lanes.octaveAndAlign.process (octaveInput (bands), coefficientsOf (k - 2).octaveAndAlign);
             delayedBands = bands;
         }
 
         // [low L, low R, high L, high R]
         if (runs (k - 1))
-            bands = lanes.split2.process (split1Out, frameCoefficients[(k - 1) * coefficientStride].split);
+            bands = lanes.split2.process (split1Out, coefficientsOf (k - 1).split);
 
         if (runs (k))
-            split1Out = lanes.split1.process (Lanes::pair (left[k], right[k]), frameCoefficients[k * coefficientStride].split);
+            split1Out = lanes.split1.process (Lanes::pair (left[k], right[k]), coefficientsOf (k).split);
     };
 
     constexpr int stages = 4;
     const auto firstFullStep = juce::jmin (stages - 1, numFrames);
 
     for (int k = 0; k < firstFullStep; ++k)
-        step (k, std::true_type());
+        edgeStep (k);
 
-    for (int k = firstFullStep; k < numFrames; ++k)
-        step (k, std::false_type());
+    if (firstFullStep < numFrames)
+    {
+        // The full steps hold two sections in each eight-lane value: [first on k | second on
+        // k - 1] and [third on k - 2 | fourth on k - 3].
+        const auto joined = [] (const BiquadLanes<Lanes>& low, const BiquadLanes<Lanes>& high)
+        {
+            return BiquadLanes<EightLanes> { EightLanes::join (low.s1, high.s1), EightLanes::join (low.s2, high.s2) };
+        };
+
+        const auto joinedCoefficients = [] (const BiquadLaneCoefficients<Lanes>& low, const BiquadLaneCoefficients<Lanes>& high)
+        {
+            return BiquadLaneCoefficients<EightLanes> { EightLanes::join (low.b0, high.b0), EightLanes::join (low.b1, high.b1),
+                                                       EightLanes::join (low.b2, high.b2), EightLanes::join (low.a1, high.a1),
+                                                       EightLanes::join (low.a2, high.a2) };
+        };
+
+        auto firstTwo = joined (lanes.split1, lanes.split2);
+        auto lastTwo = joined (lanes.octaveAndAlign, lanes.octave);
+
+        const auto fullStep = [&] (int k, const BiquadLaneCoefficients<EightLanes>& firstTwoCoefficients,
+                                   const BiquadLaneCoefficients<EightLanes>& lastTwoCoefficients)
+        {
+            const auto firstOut = firstTwo.process (EightLanes::join (Lanes::pair (left[k], right[k]), split1Out), firstTwoCoefficients);
+            const auto lastOut = lastTwo.process (EightLanes::join (octaveInput (bands), octaveAndAligned), lastTwoCoefficients);
+            finishFrame (k - 3, lastOut.high());
+
+            delayedBands = bands;
+            octaveAndAligned = lastOut.low();
+            bands = firstOut.high();
+            split1Out = firstOut.low();
+        };
+
+        if (coefficientStride == 0)
+        {
+            const auto firstTwoCoefficients = joinedCoefficients (frameCoefficients->split, frameCoefficients->split);
+            const auto lastTwoCoefficients = joinedCoefficients (frameCoefficients->octaveAndAlign, frameCoefficients->octave);
+
+            for (int k = firstFullStep; k < numFrames; ++k)
+                fullStep (k, firstTwoCoefficients, lastTwoCoefficients);
+        }
+        else
+        {
+            for (int k = firstFullStep; k < numFrames; ++k)
+                fullStep (k, joinedCoefficients (coefficientsOf (k).split, coefficientsOf (k - 1).split),
+                          joinedCoefficients (coefficientsOf (k - 2).octaveAndAlign, coefficientsOf (k - 3).octave));
+        }
+
+        lanes.split1 = { firstTwo.s1.low(), firstTwo.s2.low() };
+        lanes.split2 = { firstTwo.s1.high(), firstTwo.s2.high() };
+        lanes.octaveAndAlign = { lastTwo.s1.low(), lastTwo.s2.low() };
+        lanes.octave = { lastTwo.s1.high(), lastTwo.s2.high() };
+    }
 
     for (int k = juce::jmax (numFrames, firstFullStep); k < numFrames + stages - 1; ++k)
-        step (k, std::true_type());
+        edgeStep (k);
 
     pair = lanes;
+}
 
-    // Then the gains, which feed nothing back: frames overlap in the pipeline, so the long
-    // logarithm and exponential cost their throughput rather than their latency.
+template <typename EightLanes>
+forcedinline void SplitBandPath::reduceChunk (PairLanes& pair, float* left, float* right, int numFrames, const BlockConstants& constants) noexcept
+{
     const GainComputer gainComputer (constants);
 
     if (modeMixStride == 0)
-        reduceSteadyChunk (pair, left, right, numFrames, gainComputer, steadyModeMix >= 1.0f);
+        reduceSteadyChunk<EightLanes> (pair, left, right, numFrames, gainComputer, steadyModeMix >= 1.0f);
     else
         reduceFadingChunk (pair, left, right, numFrames, gainComputer);
 }
 
 SplitBandPath::GainComputer::GainComputer (const BlockConstants& constants) noexcept
-    : gatePower (Lanes::broadcast (constants.gatePower)),
-      inverseThresholdPower (Lanes::broadcast (constants.inverseThresholdPower)),
-      gainOctavesPerOctave (Lanes::broadcast (constants.gainOctavesPerOctave))
+    : gatePower (constants.gatePower),
+      inverseThresholdPower (constants.inverseThresholdPower),
+      gainOctavesPerOctave (constants.gainOctavesPerOctave)
 {
 }
 
-forcedinline Lanes SplitBandPath::GainComputer::gains (Lanes envelopes, Lanes candidates) const noexcept
+template <typename LaneType>
+forcedinline LaneType SplitBandPath::GainComputer::exponents (LaneType envelopes, LaneType candidates) const noexcept
 {
-    const auto one = Lanes::broadcast (1.0f);
-    const auto reduced = (envelopes > gatePower) & candidates;
+    const auto reduced = (envelopes > LaneType::broadcast (gatePower)) & candidates;
+
+    if (! anyOf (reduced))
+        return LaneType::broadcast (0.0f);
+
+    // log2 g = -(1 - 1/ratio)/2 · log2 (e / threshold)
+    return LaneType::broadcast (gainOctavesPerOctave) * log2 (envelopes * LaneType::broadcast (inverseThresholdPower)) & reduced;
+}
+
+template <typename LaneType>
+forcedinline LaneType SplitBandPath::GainComputer::gainsOf (LaneType gainOctaves) const noexcept
+{
+    const auto one = LaneType::broadcast (1.0f);
+    const auto reduced = gainOctaves < LaneType::broadcast (0.0f);
 
     if (! anyOf (reduced))
         return one;
 
-    // g = (e / threshold)^-(1 - 1/ratio)/2, and 0 from -100 dB down.
-    const auto gainOctaves = gainOctavesPerOctave * log2 (envelopes * inverseThresholdPower);
-    const auto audible = gainOctaves > Lanes::broadcast (silentGainOctaves);
+    // Gains from -100 dB down are silence.
+    const auto audible = gainOctaves > LaneType::broadcast (silentGainOctaves);
     return select (reduced, exp2 (gainOctaves) & audible, one);
+}
+
+template <typename LaneType>
+forcedinline LaneType SplitBandPath::GainComputer::gains (LaneType envelopes, LaneType candidates) const noexcept
+{
+    return gainsOf (exponents (envelopes, candidates));
 }
 
 Lanes SplitBandPath::GainComputer::reductionsDb (Lanes envelopes, Lanes candidates) const noexcept
 {
-    const auto reduced = (envelopes > gatePower) & candidates;
-    const auto gainOctaves = gainOctavesPerOctave * log2 (envelopes * inverseThresholdPower);
-    return max (gainOctaves * Lanes::broadcast (decibelsPerOctave), Lanes::broadcast (-100.0f)) & reduced;
+    const auto gainOctaves = min (exponents (envelopes, candidates), Lanes::broadcast (0.0f));
+    return max (gainOctaves * Lanes::broadcast (decibelsPerOctave), Lanes::broadcast (-100.0f));
 }
 
-void SplitBandPath::reduceSteadyChunk (PairLanes& pair, float* left, float* right, int numFrames,
-                                       const GainComputer& gainComputer, bool bandpass) noexcept
+Lanes SplitBandPath::frameValues (ChunkValues ChunkNetwork::*values, int frame) const noexcept
 {
-    // Only one network is heard, so two frames share the lanes: [left, right] of frame k and
-    // of frame k + 1, taken from the heard network's half.
-    const auto heardHalves = [bandpass] (Lanes a, Lanes b) { return bandpass ? highHalves (a, b) : lowHalves (a, b); };
-    const auto gainOffset = Lanes::broadcast (bandpass ? 1.0f : 0.0f);
-    const auto allLanes = Lanes::broadcast (0.0f) < Lanes::broadcast (1.0f);
+    const auto position = (size_t) (2 * frame);
+    return Lanes::halves ((chunkNetworks[0].*values).data() + position, (chunkNetworks[1].*values).data() + position);
+}
+
+template <typename EightLanes>
+forcedinline void SplitBandPath::reduceSteadyChunk (PairLanes& pair, float* left, float* right, int numFrames,
+                                                    const GainComputer& gainComputer, bool bandpass) noexcept
+{
+    // Only one network is heard, so two frames of it fill four lanes and four frames eight.
+    // The bandpass output adds (g - 1) of its band rather than g of it.
+    const auto gainOffset = bandpass ? 1.0f : 0.0f;
+    const auto& heard = chunkNetworks[bandpass ? 1 : 0];
+    const auto fourFrameGroups = numFrames / 4 * 4;
     auto gains = Lanes::broadcast (1.0f);
 
-    const auto outputsOfFrames = [&] (size_t frame, size_t next)
+    // The logarithms first, then the exponentials: two short chains per group of frames keep
+    // more groups in flight than one long one.
+    for (int k = 0; k < fourFrameGroups; k += 4)
     {
-        gains = gainComputer.gains (heardHalves (chunkEnvelopes[frame], chunkEnvelopes[next]), allLanes);
-        return (gains - gainOffset) * heardHalves (chunkDetected[frame], chunkDetected[next])
-             + heardHalves (chunkUnreduced[frame], chunkUnreduced[next]);
-    };
+        const auto position = (size_t) (2 * k);
+        const auto allLanes = EightLanes::broadcast (0.0f) < EightLanes::broadcast (1.0f);
+        gainComputer.exponents (EightLanes::load (heard.envelopes.data() + position), allLanes).store (chunkGainOctaves.data() + position);
+    }
 
-    int k = 0;
-
-    for (; k + 4 <= numFrames; k += 4)
+    for (int k = 0; k < fourFrameGroups; k += 4)
     {
-        const auto first = outputsOfFrames ((size_t) k, (size_t) k + 1);
-        const auto second = outputsOfFrames ((size_t) k + 2, (size_t) k + 3);
-        evenLanes (first, second).store (left + k);
-        oddLanes (first, second).store (right + k);
+        const auto position = (size_t) (2 * k);
+        const auto fourGains = gainComputer.gainsOf (EightLanes::load (chunkGainOctaves.data() + position));
+        const auto outputs = (fourGains - EightLanes::broadcast (gainOffset)) * EightLanes::load (heard.detected.data() + position)
+                           + EightLanes::load (heard.unreduced.data() + position);
+
+        evenLanes (outputs.low(), outputs.high()).store (left + k);
+        oddLanes (outputs.low(), outputs.high()).store (right + k);
+        gains = fourGains.high();
     }
 
     // The last frames; an odd one pairs with itself.
-    for (; k < numFrames; k += 2)
+    for (int k = fourFrameGroups; k < numFrames; k += 2)
     {
-        const auto next = (size_t) juce::jmin (k + 1, numFrames - 1);
-        const auto outputs = outputsOfFrames ((size_t) k, next);
+        const auto next = juce::jmin (k + 1, numFrames - 1);
+        const auto twoFrames = [k, next] (const ChunkValues& values) { return Lanes::halves (values.data() + 2 * k, values.data() + 2 * next); };
+
+        const auto allLanes = Lanes::broadcast (0.0f) < Lanes::broadcast (1.0f);
+        gains = gainComputer.gains (twoFrames (heard.envelopes), allLanes);
+        const Lanes outputs = (gains - Lanes::broadcast (gainOffset)) * twoFrames (heard.detected) + twoFrames (heard.unreduced);
+
         left[k] = outputs.get<0>();
         right[k] = outputs.get<1>();
         left[next] = outputs.get<2>();
@@ -382,7 +501,7 @@ void SplitBandPath::reduceSteadyChunk (PairLanes& pair, float* left, float* righ
     const auto bandpassLanes = Lanes::of (0.0f, 0.0f, 1.0f, 1.0f);
     const auto heardLanes = bandpass ? bandpassLanes > Lanes::broadcast (0.5f) : bandpassLanes < Lanes::broadcast (0.5f);
     pair.gains = bandpass ? highHalves (one, gains) : highThenLow (gains, one);
-    pair.reductionsDb = gainComputer.reductionsDb (chunkEnvelopes[(size_t) numFrames - 1], heardLanes);
+    pair.reductionsDb = gainComputer.reductionsDb (frameValues (&ChunkNetwork::envelopes, numFrames - 1), heardLanes);
 }
 
 void SplitBandPath::reduceFadingChunk (PairLanes& pair, float* left, float* right, int numFrames, const GainComputer& gainComputer) noexcept
@@ -397,10 +516,10 @@ void SplitBandPath::reduceFadingChunk (PairLanes& pair, float* left, float* righ
     for (int k = 0; k < numFrames; ++k)
     {
         const auto bandpassWeight = frameModeMix[k];
-        pair.gains = gainComputer.gains (chunkEnvelopes[(size_t) k], activeLanes (k));
+        pair.gains = gainComputer.gains (frameValues (&ChunkNetwork::envelopes, k), activeLanes (k));
 
         // [g·high + low, the same for the other channel, aligned + (g - 1)·octave, the same]
-        const auto outputs = (pair.gains - gainOffsets) * chunkDetected[(size_t) k] + chunkUnreduced[(size_t) k];
+        const auto outputs = (pair.gains - gainOffsets) * frameValues (&ChunkNetwork::detected, k) + frameValues (&ChunkNetwork::unreduced, k);
 
         if (bandpassWeight <= 0.0f)
         {
@@ -421,8 +540,46 @@ void SplitBandPath::reduceFadingChunk (PairLanes& pair, float* left, float* righ
         }
     }
 
-    pair.reductionsDb = gainComputer.reductionsDb (chunkEnvelopes[(size_t) numFrames - 1], activeLanes (numFrames - 1));
+    pair.reductionsDb = gainComputer.reductionsDb (frameValues (&ChunkNetwork::envelopes, numFrames - 1), activeLanes (numFrames - 1));
 }
+
+void SplitBandPath::processChunk (PairLanes& pair, float* left, float* right, int numFrames, const BlockConstants& constants) noexcept
+{
+   #if QUELLOR_AVX2_PATH
+    if (useAvx2)
+    {
+        filterChunkAvx2 (pair, left, right, numFrames, constants);
+        reduceChunkAvx2 (pair, left, right, numFrames, constants);
+        return;
+    }
+   #endif
+
+    filterChunkBaseline (pair, left, right, numFrames, constants);
+    reduceChunkBaseline (pair, left, right, numFrames, constants);
+}
+
+void SplitBandPath::filterChunkBaseline (PairLanes& pair, const float* left, const float* right, int numFrames, const BlockConstants& constants) noexcept
+{
+    filterChunk<LanePair> (pair, left, right, numFrames, constants);
+}
+
+void SplitBandPath::reduceChunkBaseline (PairLanes& pair, float* left, float* right, int numFrames, const BlockConstants& constants) noexcept
+{
+    reduceChunk<LanePair> (pair, left, right, numFrames, constants);
+}
+
+#if QUELLOR_AVX2_PATH
+QUELLOR_AVX2_TARGET void SplitBandPath::filterChunkAvx2 (PairLanes& pair, const float* left, const float* right, int numFrames,
+                                                         const BlockConstants& constants) noexcept
+{
+    filterChunk<WideLanes> (pair, left, right, numFrames, constants);
+}
+
+QUELLOR_AVX2_TARGET void SplitBandPath::reduceChunkAvx2 (PairLanes& pair, float* left, float* right, int numFrames, const BlockConstants& constants) noexcept
+{
+    reduceChunk<WideLanes> (pair, left, right, numFrames, constants);
+}
+#endif
 
 void SplitBandPath::process (float* const* channels, int numChannels, int numSamples, const Settings& settings) noexcept
 {

@@ -5,7 +5,8 @@
 
 // The processor's "Highpass" path against the straightforward reference over long signals,
 // block after block: the output, the detector and the gain stay within 1e-6 of it while the
-// crossover glides, the level crosses the threshold both ways and bursts start and stop.
+// crossover glides, the level crosses the threshold both ways and bursts start and stop. And
+// the path's two builds against each other: the AVX2 one must give the SSE2 one's every bit.
 namespace
 {
     using harness::Audio;
@@ -129,3 +130,61 @@ INSTANTIATE_TEST_SUITE_P (FastPath, FastPath, testing::Values (
     LongSignal { "SibilantBurstsFivePointOne96k", 96000.0, 6, { -20.0f, 5000.0f, 5.0f, 30.0f, 4.0f }, 480, sibilantBursts },
     LongSignal { "SibilantBurstsMonoOddBlocks", 48000.0, 1, { -60.0f, 8000.0f, 0.1f, 400.0f, 50.0f }, 77, sibilantBursts }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_P (FastPath, Avx2AndSse2BuildsAgreeBitForBit)
+{
+    SplitBandPath fastest, baseline (SplitBandPath::InstructionSet::baseline);
+
+    if (! fastest.usesAvx2())
+        GTEST_SKIP() << "this processor runs the SSE2 build only";
+
+    ASSERT_FALSE (baseline.usesAvx2());
+
+    const auto& c = GetParam();
+    const auto numFrames = (int) c.sampleRate * 3;
+    const auto input = c.make (c.sampleRate, c.channels, numFrames);
+    const float crossovers[] = { c.settings.frequencyHz, 2500.0f, 16000.0f };
+    const Parameters::FilterMode modes[] = { Parameters::FilterMode::bandpass, Parameters::FilterMode::highpass };
+    const auto framesPerSetting = numFrames / 5;
+
+    for (auto* path : { &fastest, &baseline })
+        path->prepare (c.sampleRate, c.channels, c.settings.frequencyHz, modes[0]);
+
+    for (int start = 0; start < numFrames; start += c.blockSize)
+    {
+        const auto n = std::min (c.blockSize, numFrames - start);
+        const auto setting = start / framesPerSetting;
+        const SplitBandPath::Settings settings { c.settings.thresholdDb, crossovers[(size_t) setting % std::size (crossovers)],
+                                                 c.settings.attackMs, c.settings.releaseMs, c.settings.ratio,
+                                                 modes[(size_t) setting % std::size (modes)] };
+        Audio fastOut, baselineOut;
+
+        for (const auto& channel : input)
+            fastOut.emplace_back (channel.begin() + start, channel.begin() + start + n);
+
+        baselineOut = fastOut;
+
+        for (auto [path, audio] : { std::pair { &fastest, &fastOut }, std::pair { &baseline, &baselineOut } })
+        {
+            std::vector<float*> channels;
+
+            for (auto& channel : *audio)
+                channels.push_back (channel.data());
+
+            path->process (channels.data(), c.channels, n, settings);
+        }
+
+        ASSERT_EQ (fastOut, baselineOut) << "block at " << start;
+
+        for (size_t ch = 0; ch < (size_t) c.channels; ++ch)
+        {
+            const auto& fast = fastest.getChannelStates()[ch];
+            const auto& slow = baseline.getChannelStates()[ch];
+            ASSERT_EQ (fast.envelope, slow.envelope) << "channel " << ch << " block at " << start;
+            ASSERT_EQ (fast.octaveEnvelope, slow.octaveEnvelope) << "channel " << ch << " block at " << start;
+            ASSERT_EQ (fast.gain, slow.gain) << "channel " << ch << " block at " << start;
+            ASSERT_EQ (fast.octaveGain, slow.octaveGain) << "channel " << ch << " block at " << start;
+            ASSERT_EQ (fast.gainReductionDb.load(), slow.gainReductionDb.load()) << "channel " << ch << " block at " << start;
+        }
+    }
+}
