@@ -67,8 +67,7 @@ struct Lanes
 
     friend bool anyOf (Lanes mask) noexcept { return _mm_movemask_ps (mask.v) != 0; }
 
-    // [a0, a1, b0, b1], [a2, a3, b2, b3], [a0, a1, b2, b3] and [a2, a3, b0, b1].
-    friend Lanes lowHalves (Lanes a, Lanes b) noexcept { return { _mm_movelh_ps (a.v, b.v) }; }
+    // [a2, a3, b2, b3], [a0, a1, b2, b3] and [a2, a3, b0, b1].
     friend Lanes highHalves (Lanes a, Lanes b) noexcept { return { _mm_movehl_ps (b.v, a.v) }; }
     friend Lanes lowThenHigh (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 2, 1, 0)) }; }
     friend Lanes highThenLow (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (1, 0, 3, 2)) }; }
@@ -161,7 +160,6 @@ struct Lanes
         return (bitsOf (mask.v[0]) | bitsOf (mask.v[1]) | bitsOf (mask.v[2]) | bitsOf (mask.v[3])) != 0;
     }
 
-    friend Lanes lowHalves (Lanes a, Lanes b) noexcept { return { { a.v[0], a.v[1], b.v[0], b.v[1] } }; }
     friend Lanes highHalves (Lanes a, Lanes b) noexcept { return { { a.v[2], a.v[3], b.v[2], b.v[3] } }; }
     friend Lanes lowThenHigh (Lanes a, Lanes b) noexcept { return { { a.v[0], a.v[1], b.v[2], b.v[3] } }; }
     friend Lanes highThenLow (Lanes a, Lanes b) noexcept { return { { a.v[2], a.v[3], b.v[0], b.v[1] } }; }

@@ -24,12 +24,25 @@ namespace
 TEST (Lanes, ShufflesTakeTheNamedHalves)
 {
     EXPECT_EQ (lanesOf (Lanes::pair (1.0f, 2.0f)), (Four { 1.0f, 2.0f, 1.0f, 2.0f }));
-    EXPECT_EQ (lanesOf (lowHalves (a, b)), (Four { 1.0f, 2.0f, 5.0f, 6.0f }));
     EXPECT_EQ (lanesOf (highHalves (a, b)), (Four { 3.0f, 4.0f, 7.0f, 8.0f }));
     EXPECT_EQ (lanesOf (lowThenHigh (a, b)), (Four { 1.0f, 2.0f, 7.0f, 8.0f }));
     EXPECT_EQ (lanesOf (highThenLow (a, b)), (Four { 3.0f, 4.0f, 5.0f, 6.0f }));
     EXPECT_EQ (lanesOf (Lanes::spread<0> (a, b)), (Four { 1.0f, 1.0f, 5.0f, 5.0f }));
     EXPECT_EQ (lanesOf (Lanes::spread<3> (a, a)), (Four { 4.0f, 4.0f, 4.0f, 4.0f }));
+    EXPECT_EQ (lanesOf (evenLanes (a, b)), (Four { 1.0f, 3.0f, 5.0f, 7.0f }));
+    EXPECT_EQ (lanesOf (oddLanes (a, b)), (Four { 2.0f, 4.0f, 6.0f, 8.0f }));
+}
+
+TEST (Lanes, HalvesLoadAndStoreAsPairs)
+{
+    const std::array<float, 4> low { 1.0f, 2.0f, -1.0f, -1.0f }, high { 3.0f, 4.0f, -1.0f, -1.0f };
+    EXPECT_EQ (lanesOf (Lanes::halves (low.data(), high.data())), (Four { 1.0f, 2.0f, 3.0f, 4.0f }));
+
+    Four stored { 0.0f, 0.0f, 9.0f, 9.0f };
+    b.storeHighHalf (stored.data());
+    EXPECT_EQ (stored, (Four { 7.0f, 8.0f, 9.0f, 9.0f }));
+    a.storeLowHalf (stored.data() + 2);
+    EXPECT_EQ (stored, (Four { 7.0f, 8.0f, 1.0f, 2.0f }));
 }
 
 TEST (Lanes, ArithmeticIsLaneByLane)
