@@ -309,11 +309,7 @@ void QUELLORAudioProcessorEditor::drawKnobIndicator (juce::Graphics& g)
 
 void QUELLORAudioProcessorEditor::drawFilterModeGlyph (juce::Graphics& g)
 {
-    auto* mode = processorRef.parameters.getParameter (Parameters::ID::filterMode);
-
-    if (mode == nullptr)
-        return;
-
+    const auto highpass = parameter (Parameters::ID::filterMode).getValue() > 0.5f;
     const auto bounds = filterModeButton.getBounds().toFloat();
     const auto cx = bounds.getX() + bounds.getWidth() / 2.0f;
     const auto cy = bounds.getY() + bounds.getHeight() / 2.0f + 1.0f;
@@ -321,7 +317,7 @@ void QUELLORAudioProcessorEditor::drawFilterModeGlyph (juce::Graphics& g)
     juce::Path glyph;
     glyph.startNewSubPath (cx - 9.0f, cy + 3.0f);
 
-    if (mode->getValue() > 0.5f)
+    if (highpass)
     {
         // Highpass: a slope rising to a flat top.
         glyph.lineTo (cx + 2.25f, cy - 3.0f);
@@ -586,13 +582,9 @@ void QUELLORAudioProcessorEditor::cyclePreset()
 
 void QUELLORAudioProcessorEditor::toggleFilterMode()
 {
-    auto* mode = processorRef.parameters.getParameter (Parameters::ID::filterMode);
-
-    if (mode == nullptr)
-        return;
-
-    mode->beginChangeGesture();
-    mode->setValueNotifyingHost (mode->getValue() > 0.5f ? 0.0f : 1.0f);
-    mode->endChangeGesture();
+    auto& mode = parameter (Parameters::ID::filterMode);
+    mode.beginChangeGesture();
+    mode.setValueNotifyingHost (mode.getValue() > 0.5f ? 0.0f : 1.0f);
+    mode.endChangeGesture();
     repaint();
 }
