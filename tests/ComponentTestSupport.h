@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CaseName.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
@@ -44,16 +46,6 @@ inline juce::Colour solidPixel (juce::Colour colour)
 {
     return renderImage (1, 1, [&] (juce::Graphics& g) { g.fillAll (colour); }).getPixelAt (0, 0);
 }
-
-// Names the cases of a table after their `name` field.
-struct CaseName
-{
-    template <typename ParamInfo>
-    std::string operator() (const ParamInfo& testCase) const
-    {
-        return testCase.param.name;
-    }
-};
 
 inline bool imagesEqual (const juce::Image& a, const juce::Image& b)
 {

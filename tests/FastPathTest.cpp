@@ -80,12 +80,7 @@ TEST_P (FastPath, AgreesWithTheReferenceOverLongSignals)
     const auto framesPerCrossover = numFrames / (int) std::size (crossovers);
 
     QUELLORAudioProcessor processor;
-    harness::setParameter (processor, "threshold", c.settings.thresholdDb);
-    harness::setParameter (processor, "frequency", c.settings.frequencyHz);
-    harness::setParameter (processor, "attack", c.settings.attackMs);
-    harness::setParameter (processor, "release", c.settings.releaseMs);
-    harness::setParameter (processor, "ratio", c.settings.ratio);
-    harness::setParameter (processor, "filterMode", 1.0f);
+    harness::applySettings (processor, c.settings);
     harness::prepare (processor, juce::AudioChannelSet::canonicalChannelSet (c.channels), c.sampleRate, c.blockSize);
     ReferenceDeEsser reference (c.sampleRate, c.channels, c.settings.frequencyHz);
 
@@ -129,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P (FastPath, FastPath, testing::Values (
     LongSignal { "NoiseBurstsStereo44k", 44100.0, 2, { -45.0f, 3000.0f, 0.5f, 120.0f, 20.0f }, 256, noiseBursts },
     LongSignal { "SibilantBurstsFivePointOne96k", 96000.0, 6, { -20.0f, 5000.0f, 5.0f, 30.0f, 4.0f }, 480, sibilantBursts },
     LongSignal { "SibilantBurstsMonoOddBlocks", 48000.0, 1, { -60.0f, 8000.0f, 0.1f, 400.0f, 50.0f }, 77, sibilantBursts }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+    CaseName());
 
 TEST_P (FastPath, Avx2AndSse2BuildsAgreeBitForBit)
 {

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P (Lifecycle, BusLayout, testing::Values (
     LayoutCase { "DisabledBoth", &juce::AudioChannelSet::disabled, &juce::AudioChannelSet::disabled, false },
     LayoutCase { "NoBuses", nullptr, nullptr, false },
     LayoutCase { "OutputOnly", nullptr, &juce::AudioChannelSet::stereo, false }),
-    harness::CaseName{});
+    CaseName());
 
 struct PrepareCase
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaseName.h"
 #include "PluginProcessor.h"
 
 #include <cmath>
@@ -15,6 +16,18 @@ namespace harness
     {
         auto* parameter = processor.parameters.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+    }
+
+    // The processor on a reference's settings, in "Highpass" mode, the one the reference follows.
+    template <typename ReferenceSettings>
+    void applySettings (QUELLORAudioProcessor& processor, const ReferenceSettings& s)
+    {
+        setParameter (processor, "threshold", s.thresholdDb);
+        setParameter (processor, "frequency", s.frequencyHz);
+        setParameter (processor, "attack", s.attackMs);
+        setParameter (processor, "release", s.releaseMs);
+        setParameter (processor, "ratio", s.ratio);
+        setParameter (processor, "filterMode", 1.0f);
     }
 
     inline float rawValue (QUELLORAudioProcessor& processor, const char* id)
@@ -88,13 +101,6 @@ namespace harness
 
         return result;
     }
-
-    // Names a table case after its `name` field in the test list.
-    struct CaseName
-    {
-        template <typename ParamInfo>
-        std::string operator() (const ParamInfo& testInfo) const { return testInfo.param.name; }
-    };
 
     inline float largestStep (const std::vector<float>& samples)
     {

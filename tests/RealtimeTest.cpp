@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P (Realtime, Realtime, testing::Values (
     RealtimeCase { "StereoHighpass", 2, 1.0f },
     RealtimeCase { "FivePointOneBandpass", 6, 0.0f },
     RealtimeCase { "FivePointOneHighpass", 6, 1.0f }),
-    harness::CaseName{});
+    CaseName());
 
 TEST (Concurrency, MeterReadsStayValidWhilePreparingAndProcessing)
 {

@@ -34,16 +34,6 @@ namespace
 
     void PrintTo (const PathCase& c, std::ostream* os) { *os << c.name; }
 
-    void applySettings (QUELLORAudioProcessor& processor, const ReferenceDeEsser::Settings& s)
-    {
-        harness::setParameter (processor, "threshold", s.thresholdDb);
-        harness::setParameter (processor, "frequency", s.frequencyHz);
-        harness::setParameter (processor, "attack", s.attackMs);
-        harness::setParameter (processor, "release", s.releaseMs);
-        harness::setParameter (processor, "ratio", s.ratio);
-        harness::setParameter (processor, "filterMode", 1.0f);
-    }
-
     Audio testSignal (const PathCase& c, int numFrames)
     {
         Audio audio;
@@ -71,7 +61,7 @@ TEST_P (HighpassPath, MatchesTheReferenceDeEsser)
     const int half = 12000;
 
     QUELLORAudioProcessor processor;
-    applySettings (processor, c.settings);
+    harness::applySettings (processor, c.settings);
     harness::prepare (processor, juce::AudioChannelSet::canonicalChannelSet (c.channels), c.sampleRate, c.blockSize);
     ReferenceDeEsser reference (c.sampleRate, c.channels, c.settings.frequencyHz);
 
@@ -107,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P (SignalPath, HighpassPath, testing::Values (
     PathCase { "GentleRatio96k", 96000.0, 2, { -25.0f, 2000.0f, 20.0f, 5.0f, 1.5f }, 9000.0f, 1000 },
     PathCase { "RatioOneFivePointOne", 48000.0, 6, { -80.0f, 8000.0f, 1.0f, 50.0f, 1.0f }, 1000.0f, 480 },
     PathCase { "OddBlocks22k", 22050.0, 2, { -50.0f, 4000.0f, 3.0f, 200.0f, 8.0f }, 6000.0f, 17 }),
-    harness::CaseName{});
+    CaseName());
 
 namespace
 {

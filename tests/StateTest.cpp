@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P (State, StateRejection, testing::Values (
     RejectedBlock { "OtherRootTag", [] { return blockWith ("<OtherPlugin><PARAM id=\"threshold\" value=\"-20.0\"/></OtherPlugin>"); } },
     RejectedBlock { "InvalidUtf8", [] { return withInvalidUtf8After (defaultText()); } },
     RejectedBlock { "InstructionInsideTheRoot", [] { return blockWith ("<QUELLORParameters><?pi?><PARAM id=\"threshold\" value=\"-20.0\"/></QUELLORParameters>"); } }),
-    harness::CaseName{});
+    CaseName());
 
 TEST (State, DeclaredLengthBeyondTheDataIsCutToTheData)
 {
