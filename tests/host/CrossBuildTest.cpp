@@ -161,8 +161,8 @@ protected:
 
 TEST_F (CrossBuild, ProcessesTheOtherBuildsInputAsItDid)
 {
-    const auto theirInput = exchange ("input.f32", sessionInput());
-    const auto input = theirInput.value_or (sessionInput());
+    const auto ownInput = sessionInput();
+    const auto input = exchange ("input.f32", ownInput).value_or (ownInput);
     ASSERT_EQ (input.size(), numSessionSamples);
 
     const auto ours = runSession (input);

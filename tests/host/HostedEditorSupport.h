@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorDriver.h"
 #include "PluginEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,11 +34,9 @@ namespace HostedEditorSupport
     inline juce::Image drawnAfterOpening (QUELLORAudioProcessor& processor)
     {
         QUELLORAudioProcessorEditor editor (processor);
-
-        for (int tick = 0; tick < 15; ++tick)
-            static_cast<juce::Timer&> (editor).timerCallback();
-
-        return editor.createComponentSnapshot (editor.getLocalBounds());
+        EditorDriver driver (editor);
+        driver.finishOpening();
+        return driver.snapshot();
     }
 
     // The share of pixels in an area whose colour differs by more than a rounding error.
