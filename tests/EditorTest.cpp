@@ -1,4 +1,5 @@
 #include "EditorDriver.h"
+#include "HostRecorder.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -10,30 +11,6 @@
 namespace
 {
     using Artwork = QUELLORAudioProcessorEditor::Artwork;
-
-    // What a host hears from the processor: value changes and gesture edges, by parameter ID.
-    class HostRecorder : private juce::AudioProcessorListener
-    {
-    public:
-        explicit HostRecorder (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-        ~HostRecorder() override { processor.removeListener (this); }
-
-        std::vector<std::string> events;
-
-    private:
-        std::string idOf (int index) const
-        {
-            auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
-            return p->paramID.toStdString();
-        }
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.push_back ("change " + idOf (index)); }
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back ("begin " + idOf (index)); }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ("end " + idOf (index)); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        juce::AudioProcessor& processor;
-    };
 
     // The editor with the browser launch recorded instead of performed.
     class TestEditor : public QUELLORAudioProcessorEditor
