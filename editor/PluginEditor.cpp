@@ -386,6 +386,16 @@ void QUELLORAudioProcessorEditor::writeThresholdBubbleText()
     thresholdLabel.setText (juce::String ((double) dB, 1) + " dB", juce::dontSendNotification);
 }
 
+bool QUELLORAudioProcessorEditor::isDragRunning() const
+{
+    return draggingKnob || draggingThreshold;
+}
+
+bool QUELLORAudioProcessorEditor::comesFromAnotherSourceThanTheDrag (const juce::MouseEvent& e) const
+{
+    return isDragRunning() && e.source != dragSource;
+}
+
 void QUELLORAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
 {
     if (! draggingKnob)
@@ -423,8 +433,11 @@ void QUELLORAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
     const auto inKnob = knobBounds.contains (e.position);
 
-    if (! inKnob && ! thresholdZone().contains (e.position))
+    // One press, one gesture: while a pointer drags, another pointer's press starts nothing.
+    if (isDragRunning() || (! inKnob && ! thresholdZone().contains (e.position)))
         return;
+
+    dragSource = e.source;
 
     // A drag starts from the parameter's value, never from an animated one.
     finishIntro();
@@ -460,6 +473,9 @@ void QUELLORAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 
 void QUELLORAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    if (comesFromAnotherSourceThanTheDrag (e))
+        return;
+
     if (draggingKnob)
     {
         // 200 pixels span the whole range; the anchor follows the pointer, so the ends do not stick.
@@ -481,8 +497,12 @@ void QUELLORAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e)
 
 void QUELLORAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
 {
+    // The release of a press that a running drag ignored ends nothing.
+    if (comesFromAnotherSourceThanTheDrag (e))
+        return;
+
     // A drag that ends over the logo is still a drag, not a click on the link.
-    if (linkZone.contains (e.getPosition()) && ! draggingKnob && ! draggingThreshold)
+    if (linkZone.contains (e.getPosition()) && ! isDragRunning())
         openProductPage (juce::URL (juce::String (JucePlugin_ManufacturerWebsite) + "/all-plugins"));
 
     endDragGesture();

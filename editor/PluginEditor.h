@@ -69,6 +69,9 @@ private:
     void beginDragGesture();
     void endDragGesture();
 
+    bool isDragRunning() const;
+    bool comesFromAnotherSourceThanTheDrag (const juce::MouseEvent& e) const;
+
     void finishIntro();
     void finishIntroIfParametersMoved();
 
@@ -85,6 +88,8 @@ private:
 
     bool draggingKnob = false;
     bool draggingThreshold = false;
+    // The pointer whose press started the running drag; only its moves and release reach the drag.
+    juce::MouseInputSource dragSource = juce::Desktop::getInstance().getMainMouseSource();
     float dragAnchorY = 0.0f;
     float handleYAtMouseDown = 0.0f;
 

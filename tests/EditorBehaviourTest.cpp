@@ -1,0 +1,188 @@
+#include "EditorDriver.h"
+#include "HostRecorder.h"
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+//==============================================================================
+namespace
+{
+    enum class Pointer { mouse, pen };
+
+    // A native window that exists for JUCE alone: it takes the system's mouse events and draws nowhere.
+    class HeadlessPeer : public juce::ComponentPeer
+    {
+    public:
+        using ComponentPeer::ComponentPeer;
+        using ComponentPeer::localToGlobal;
+        using ComponentPeer::globalToLocal;
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        void setMinimised (bool) override {}
+        bool isMinimised() const override { return false; }
+        void setFullScreen (bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return false; }
+        void toFront (bool) override {}
+        void toBehind (juce::ComponentPeer*) override {}
+        bool isFocused() const override { return false; }
+        void grabFocus() override {}
+        void repaint (const juce::Rectangle<int>&) override {}
+        void performAnyPendingRepaintsNow() override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return {}; }
+        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+    private:
+        juce::Rectangle<int> bounds;
+    };
+
+    // A host's window on the desktop holding the plug-in's window, and two pointers, the mouse and a
+    // pen, whose events reach it through the window's peer as the system delivers them.
+    class TwoPointers
+    {
+    public:
+        explicit TwoPointers (juce::Component& window)
+        {
+            hostWindow.setBounds (0, 0, 400, 400);
+            hostWindow.addAndMakeVisible (window);
+            hostWindow.addToDesktop (0);
+            hostWindow.setVisible (true);
+
+            // JUCE only creates a pointer's source on its first event, which it then drops; a real pen
+            // hovers before it touches.
+            hover (Pointer::pen, 0.0f, 0.0f);
+        }
+
+        // Both pointers are let go, so no later test meets a source still held down.
+        ~TwoPointers()
+        {
+            release (Pointer::mouse, 0.0f, 0.0f);
+            release (Pointer::pen, 0.0f, 0.0f);
+        }
+
+        void press (Pointer p, float x, float y) { send (p, { x, y }, juce::ModifierKeys::leftButtonModifier); }
+        void drag (Pointer p, float x, float y) { send (p, { x, y }, juce::ModifierKeys::leftButtonModifier); }
+        void release (Pointer p, float x, float y) { send (p, { x, y }, {}); }
+        void hover (Pointer p, float x, float y) { send (p, { x, y }, {}); }
+
+    private:
+        struct HostWindow : public juce::Component
+        {
+            juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new HeadlessPeer (*this, styleFlags); }
+        };
+
+        void send (Pointer p, juce::Point<float> position, juce::ModifierKeys buttons)
+        {
+            hostWindow.getPeer()->handleMouseEvent (p == Pointer::mouse ? juce::MouseInputSource::InputSourceType::mouse
+                                                                        : juce::MouseInputSource::InputSourceType::pen,
+                                                    position, buttons, juce::MouseInputSource::defaultPressure,
+                                                    juce::MouseInputSource::defaultOrientation, ++time);
+        }
+
+        HostWindow hostWindow;
+        juce::int64 time = juce::Time::currentTimeMillis();
+    };
+
+    struct Point
+    {
+        Pointer pointer;
+        float x, y;
+    };
+
+    // A drag by one pointer that another pointer presses into, drags and releases in the middle of.
+    struct SecondPressCase
+    {
+        const char* name;
+        Point first, second;
+        const char* draggedId;
+        float draggedTo;
+
+        friend void PrintTo (const SecondPressCase& c, std::ostream* os) { *os << c.name; }
+    };
+}
+
+class SecondPress : public testing::TestWithParam<SecondPressCase>
+{
+protected:
+    SecondPress()
+    {
+        EditorDriver (editor).finishOpening();
+    }
+
+    float value (const char* id) { return harness::rawValue (processor, id); }
+
+    QUELLORAudioProcessor processor;
+    HostRecorder host { processor };
+    QUELLORAudioProcessorEditor editor { processor };
+};
+
+TEST_P (SecondPress, DuringADragStartsAndEndsNothing)
+{
+    const auto& [name, first, second, draggedId, draggedTo] = GetParam();
+    const std::string dragged = draggedId, other = dragged == "frequency" ? "threshold" : "frequency";
+    TwoPointers pointers (editor);
+
+    pointers.press (first.pointer, first.x, first.y);
+    pointers.drag (first.pointer, first.x, first.y - 10.0f);
+    pointers.press (second.pointer, second.x, second.y);
+    pointers.drag (second.pointer, second.x, second.y - 30.0f);
+    pointers.drag (first.pointer, first.x, first.y - 20.0f);
+    pointers.release (second.pointer, second.x, second.y - 30.0f);
+    pointers.drag (first.pointer, first.x, first.y - 30.0f);
+    EXPECT_FLOAT_EQ (value (other.c_str()), other == "frequency" ? 12000.0f : -38.0f);
+    EXPECT_NEAR (value (draggedId), draggedTo, 1e-4);
+    pointers.release (first.pointer, first.x, first.y - 30.0f);
+
+    EXPECT_EQ (host.events, (std::vector<std::string> { "begin " + dragged, "change " + dragged, "change " + dragged,
+                                                        "change " + dragged, "end " + dragged }));
+
+    // The second pointer's next press starts a drag of its own.
+    host.events.clear();
+    pointers.press (second.pointer, second.x, second.y);
+    pointers.release (second.pointer, second.x, second.y);
+    ASSERT_FALSE (host.events.empty());
+    EXPECT_EQ (host.events.front().rfind ("begin ", 0), 0u);
+    EXPECT_TRUE (host.openGestures().empty());
+}
+
+// 10 pixels are 950 Hz on the knob and 5.6 dB on the track; a press more than 20 pixels from the
+// handle, at -38 dB on y 223, would move it there.
+INSTANTIATE_TEST_SUITE_P (
+    Editor, SecondPress,
+    testing::Values (SecondPressCase { "PenOnTheFarTrackDuringAKnobDrag", { Pointer::mouse, 200.0f, 200.0f },
+                                       { Pointer::pen, 130.0f, 290.0f }, "frequency", 14850.0f },
+                     SecondPressCase { "PenOnTheKnobDuringAKnobDrag", { Pointer::mouse, 200.0f, 200.0f },
+                                       { Pointer::pen, 220.0f, 230.0f }, "frequency", 14850.0f },
+                     SecondPressCase { "MouseOnTheKnobDuringAHandleDrag", { Pointer::pen, 130.0f, 223.0f },
+                                       { Pointer::mouse, 200.0f, 200.0f }, "threshold", -21.2f },
+                     SecondPressCase { "MouseOnTheFarTrackDuringAHandleDrag", { Pointer::pen, 130.0f, 223.0f },
+                                       { Pointer::mouse, 130.0f, 160.0f }, "threshold", -21.2f }),
+    CaseName());
+
+TEST (EditorSecondPress, WindowClosedDuringBothPressesLeavesNoGestureOpen)
+{
+    QUELLORAudioProcessor processor;
+    HostRecorder host (processor);
+    auto editor = std::make_unique<QUELLORAudioProcessorEditor> (processor);
+    EditorDriver (*editor).finishOpening();
+    TwoPointers pointers (*editor);
+
+    pointers.press (Pointer::mouse, 200.0f, 200.0f);
+    pointers.drag (Pointer::mouse, 200.0f, 190.0f);
+    pointers.press (Pointer::pen, 130.0f, 290.0f);
+    editor.reset();
+
+    EXPECT_EQ (host.events, (std::vector<std::string> { "begin frequency", "change frequency", "end frequency" }));
+    EXPECT_TRUE (host.openGestures().empty());
+}
