@@ -117,10 +117,8 @@ QUELLORAudioProcessorEditor::QUELLORAudioProcessorEditor (QUELLORAudioProcessor&
     frequencyAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         processorRef.parameters, Parameters::ID::frequency, frequencySlider);
 
-    // Any change that reaches a slider while the window opens, from the mouse, a preset or the host,
-    // ends the opening animation so the slider is not pulled back to a stale target.
-    thresholdSlider.onValueChange = [this] { finishIntroIfParametersMoved(); };
-    frequencySlider.onValueChange = [this] { finishIntroIfParametersMoved(); };
+    thresholdSlider.onValueChange = [this] { sliderValueChanged(); };
+    frequencySlider.onValueChange = [this] { sliderValueChanged(); };
 
     for (auto* label : { &frequencyLabel, &thresholdLabel })
     {
@@ -145,8 +143,7 @@ QUELLORAudioProcessorEditor::QUELLORAudioProcessorEditor (QUELLORAudioProcessor&
     // the parameters' values only later, and until then the sliders hold their range ends.
     introThresholdTarget = parameterValue (Parameters::ID::threshold);
     introFrequencyTarget = parameterValue (Parameters::ID::frequency);
-    thresholdSlider.setValue (introThresholdTarget - introThresholdOffsetDb, juce::dontSendNotification);
-    frequencySlider.setValue (introFrequencyTarget - introFrequencyOffsetHz, juce::dontSendNotification);
+    showIntroStep();
 
     startTimer (33);
 }
@@ -222,6 +219,28 @@ void QUELLORAudioProcessorEditor::finishIntro()
     introRunning = false;
     thresholdSlider.setValue (parameterValue (Parameters::ID::threshold), juce::dontSendNotification);
     frequencySlider.setValue (parameterValue (Parameters::ID::frequency), juce::dontSendNotification);
+}
+
+void QUELLORAudioProcessorEditor::showIntroStep()
+{
+    const auto t = (float) introStep / (float) introTicks;
+    const auto e = 1.0f - (1.0f - t) * (1.0f - t);
+    thresholdSlider.setValue (e * introThresholdOffsetDb + (introThresholdTarget - introThresholdOffsetDb),
+                              juce::dontSendNotification);
+    frequencySlider.setValue (e * introFrequencyOffsetHz + (introFrequencyTarget - introFrequencyOffsetHz),
+                              juce::dontSendNotification);
+}
+
+void QUELLORAudioProcessorEditor::sliderValueChanged()
+{
+    // Any change that reaches a slider while the window opens, from the mouse, a preset or the host,
+    // ends the opening animation so the slider is not pulled back to a stale target. An attachment
+    // that only hands over the unchanged value, as hosts do at any moment, must not show the
+    // animation's end before its time: the slider goes back to the current step.
+    finishIntroIfParametersMoved();
+
+    if (introRunning)
+        showIntroStep();
 }
 
 void QUELLORAudioProcessorEditor::finishIntroIfParametersMoved()
@@ -550,20 +569,10 @@ void QUELLORAudioProcessorEditor::timerCallback()
 
     if (introRunning)
     {
-        ++introStep;
-        const auto t = (float) introStep / (float) introTicks;
-        const auto e = 1.0f - (1.0f - t) * (1.0f - t);
-        thresholdSlider.setValue (e * introThresholdOffsetDb + (introThresholdTarget - introThresholdOffsetDb),
-                                  juce::dontSendNotification);
-        frequencySlider.setValue (e * introFrequencyOffsetHz + (introFrequencyTarget - introFrequencyOffsetHz),
-                                  juce::dontSendNotification);
-
-        if (introStep >= introTicks)
-        {
-            introRunning = false;
-            thresholdSlider.setValue (introThresholdTarget, juce::dontSendNotification);
-            frequencySlider.setValue (introFrequencyTarget, juce::dontSendNotification);
-        }
+        if (++introStep < introTicks)
+            showIntroStep();
+        else
+            finishIntro();
     }
 
     if (glowOverlay != nullptr)

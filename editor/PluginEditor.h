@@ -74,6 +74,8 @@ private:
 
     void finishIntro();
     void finishIntroIfParametersMoved();
+    void showIntroStep();
+    void sliderValueChanged();
 
     QUELLORAudioProcessor& processorRef;
 

@@ -1,8 +1,100 @@
 #include "EditorDriver.h"
+#include "ComponentTestSupport.h"
 #include "HostRecorder.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+    // The knob and the threshold track lie inside the device body, where the glow never draws.
+    const juce::Rectangle<int> knobArea { 150, 150, 100, 100 }, thresholdArea { 95, 133, 55, 175 };
+
+    bool sameIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        return imagesEqual (a.getClippedImage (area).createCopy(), b.getClippedImage (area).createCopy());
+    }
+
+    void setBoth (QUELLORAudioProcessor& processor, float thresholdDb, float frequencyHz)
+    {
+        harness::setParameter (processor, Parameters::ID::threshold, thresholdDb);
+        harness::setParameter (processor, Parameters::ID::frequency, frequencyHz);
+    }
+
+    // A window opened on its own processor at these values, after its opening.
+    struct OpenedWindow
+    {
+        OpenedWindow (float thresholdDb, float frequencyHz)
+        {
+            setBoth (processor, thresholdDb, frequencyHz);
+            editor = std::make_unique<QUELLORAudioProcessorEditor> (processor);
+            driver = std::make_unique<EditorDriver> (*editor);
+            driver->finishOpening();
+        }
+
+        QUELLORAudioProcessor processor;
+        std::unique_ptr<QUELLORAudioProcessorEditor> editor;
+        std::unique_ptr<EditorDriver> driver;
+    };
+}
+
+//==============================================================================
+// The window opens on the animation's start, 9 dB and 1200 Hz below the parameters, and sweeps up.
+class EditorFirstFrame : public testing::Test
+{
+protected:
+    static void handOverUnchangedValues (QUELLORAudioProcessor& p)
+    {
+        for (auto* id : { Parameters::ID::threshold, Parameters::ID::frequency })
+        {
+            auto* parameter = p.parameters.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->getValue());
+        }
+    }
+
+    QUELLORAudioProcessor processor;
+};
+
+TEST_F (EditorFirstFrame, APaintBeforeTheFirstTickShowsTheStartState)
+{
+    const auto start = OpenedWindow (-47.0f, 10800.0f).driver->snapshot();
+
+    QUELLORAudioProcessorEditor editor (processor);
+    EditorDriver driver (editor);
+    auto first = driver.snapshot();
+    EXPECT_TRUE (sameIn (first, start, knobArea));
+    EXPECT_TRUE (sameIn (first, start, thresholdArea));
+
+    // A host may hand the attachments the parameters' unchanged values at any moment; from another
+    // thread they arrive the same way, only later.
+    handOverUnchangedValues (processor);
+    first = driver.snapshot();
+    EXPECT_TRUE (sameIn (first, start, knobArea));
+    EXPECT_TRUE (sameIn (first, start, thresholdArea));
+}
+
+TEST_F (EditorFirstFrame, UnchangedValuesHandedOverDuringTheSweepChangeNoFrame)
+{
+    QUELLORAudioProcessor undisturbedProcessor;
+    QUELLORAudioProcessorEditor undisturbed (undisturbedProcessor), editor (processor);
+    EditorDriver undisturbedDriver (undisturbed), driver (editor);
+
+    for (int tick = 0; tick <= 15; ++tick)
+    {
+        handOverUnchangedValues (processor);
+        const auto frame = driver.snapshot(), expected = undisturbedDriver.snapshot();
+        EXPECT_TRUE (sameIn (frame, expected, knobArea)) << "tick " << tick;
+        EXPECT_TRUE (sameIn (frame, expected, thresholdArea)) << "tick " << tick;
+
+        driver.tick();
+        undisturbedDriver.tick();
+    }
+
+    EXPECT_EQ (driver.frequencySlider().getValue(), 12000.0);
+    EXPECT_NEAR (driver.thresholdSlider().getValue(), -38.0, 1e-4);
+}
 
 //==============================================================================
 namespace
