@@ -219,6 +219,7 @@ void QUELLORAudioProcessorEditor::finishIntro()
     introRunning = false;
     thresholdSlider.setValue (parameterValue (Parameters::ID::threshold), juce::dontSendNotification);
     frequencySlider.setValue (parameterValue (Parameters::ID::frequency), juce::dontSendNotification);
+    writeShownBubbleTexts();
 }
 
 void QUELLORAudioProcessorEditor::showIntroStep()
@@ -229,6 +230,7 @@ void QUELLORAudioProcessorEditor::showIntroStep()
                               juce::dontSendNotification);
     frequencySlider.setValue (e * introFrequencyOffsetHz + (introFrequencyTarget - introFrequencyOffsetHz),
                               juce::dontSendNotification);
+    writeShownBubbleTexts();
 }
 
 void QUELLORAudioProcessorEditor::sliderValueChanged()
@@ -241,6 +243,8 @@ void QUELLORAudioProcessorEditor::sliderValueChanged()
 
     if (introRunning)
         showIntroStep();
+    else
+        writeShownBubbleTexts();
 }
 
 void QUELLORAudioProcessorEditor::finishIntroIfParametersMoved()
@@ -405,6 +409,16 @@ void QUELLORAudioProcessorEditor::writeThresholdBubbleText()
     thresholdLabel.setText (juce::String ((double) dB, 1) + " dB", juce::dontSendNotification);
 }
 
+// A shown bubble reads its slider whatever moved it: the mouse, the host, a preset or the opening.
+void QUELLORAudioProcessorEditor::writeShownBubbleTexts()
+{
+    if (showFrequencyBubble)
+        writeFrequencyBubbleText();
+
+    if (showThresholdBubble)
+        writeThresholdBubbleText();
+}
+
 bool QUELLORAudioProcessorEditor::isDragRunning() const
 {
     return draggingKnob || draggingThreshold;
@@ -502,14 +516,12 @@ void QUELLORAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e)
         const auto value = span * (dragAnchorY - e.position.y) * 0.005f + (float) frequencySlider.getValue();
         frequencySlider.setValue (value, juce::sendNotificationSync);
         dragAnchorY = e.position.y;
-        writeFrequencyBubbleText();
         repaint();
     }
     else if (draggingThreshold)
     {
         const auto h = clampToTrack ((e.position.y - dragAnchorY) + handleYAtMouseDown);
         thresholdSlider.setValue (thresholdForHandleY (h), juce::sendNotificationSync);
-        writeThresholdBubbleText();
         repaint();
     }
 }

@@ -62,6 +62,7 @@ private:
     double thresholdForHandleY (float y) const;
     void writeFrequencyBubbleText();
     void writeThresholdBubbleText();
+    void writeShownBubbleTexts();
 
     juce::RangedAudioParameter& parameter (const char* id) const;
     float parameterValue (const char* id) const;

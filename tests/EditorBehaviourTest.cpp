@@ -38,6 +38,108 @@ namespace
         std::unique_ptr<QUELLORAudioProcessorEditor> editor;
         std::unique_ptr<EditorDriver> driver;
     };
+
+    // What such a window shows with the pointer resting at a point, once its bubbles are placed.
+    juce::Image hoveredAt (float thresholdDb, float frequencyHz, juce::Point<float> pointer)
+    {
+        OpenedWindow window (thresholdDb, frequencyHz);
+        window.driver->move (pointer.x, pointer.y);
+        window.driver->tick();
+        return window.driver->snapshot();
+    }
+}
+
+//==============================================================================
+// While a bubble is shown its text follows the value, whatever moved it.
+struct BubbleCase
+{
+    const char* name;
+    juce::Point<float> pointer;
+    bool frequencyBubble;
+    std::function<void (QUELLORAudioProcessor&, EditorDriver&)> moveValue;
+    const char* text;
+    float thresholdDb, frequencyHz;
+
+    friend void PrintTo (const BubbleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BubbleFollowsItsValue : public testing::TestWithParam<BubbleCase>
+{
+protected:
+    QUELLORAudioProcessor processor;
+    QUELLORAudioProcessorEditor editor { processor };
+    EditorDriver driver { editor };
+};
+
+TEST_P (BubbleFollowsItsValue, WhileThePointerRestsOnItsControl)
+{
+    const auto& c = GetParam();
+    auto& label = c.frequencyBubble ? driver.frequencyLabel() : driver.thresholdLabel();
+    driver.finishOpening();
+    driver.move (c.pointer.x, c.pointer.y);
+    driver.tick();
+    ASSERT_TRUE (label.isVisible());
+
+    c.moveValue (processor, driver);
+    EXPECT_EQ (label.getText(), c.text);
+
+    // Once placed, the bubble is the one a window opened on the new value shows under the pointer.
+    driver.tick();
+    const auto expected = hoveredAt (c.thresholdDb, c.frequencyHz, c.pointer), shown = driver.snapshot();
+    EXPECT_TRUE (sameIn (shown, expected, label.getBounds()));
+    EXPECT_TRUE (sameIn (shown, expected, c.frequencyBubble ? knobArea : thresholdArea));
+}
+
+namespace
+{
+    void restore (QUELLORAudioProcessor& processor, float thresholdDb, float frequencyHz)
+    {
+        QUELLORAudioProcessor saved;
+        setBoth (saved, thresholdDb, frequencyHz);
+        juce::MemoryBlock state;
+        saved.getStateInformation (state);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    const juce::Point<float> onTheKnob { 200.0f, 200.0f }, onTheHandle { 130.0f, 223.0f };
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Editor, BubbleFollowsItsValue,
+    testing::Values (
+        BubbleCase { "KnobMovedByTheHost", onTheKnob, true,
+                     [] (auto& p, auto&) { setBoth (p, -38.0f, 2000.0f); }, "2.0 kHz", -38.0f, 2000.0f },
+        BubbleCase { "HandleMovedByTheHost", onTheHandle, false,
+                     [] (auto& p, auto&) { setBoth (p, -70.0f, 12000.0f); }, "-70.0 dB", -70.0f, 12000.0f },
+        BubbleCase { "KnobMovedByAPreset", onTheKnob, true,
+                     [] (auto&, auto& d) { d.presetButton().onClick(); }, "7.5 kHz", -43.0f, 7500.0f },
+        BubbleCase { "HandleMovedByAPreset", onTheHandle, false,
+                     [] (auto&, auto& d) { d.presetButton().onClick(); }, "-43.0 dB", -43.0f, 7500.0f },
+        BubbleCase { "KnobMovedByARestore", onTheKnob, true,
+                     [] (auto& p, auto&) { restore (p, -61.5f, 3060.0f); }, "3.1 kHz", -61.5f, 3060.0f },
+        BubbleCase { "HandleMovedByARestore", onTheHandle, false,
+                     [] (auto& p, auto&) { restore (p, -61.5f, 3060.0f); }, "-61.5 dB", -61.5f, 3060.0f }),
+    CaseName());
+
+// A pointer that comes to rest while the window opens sees the sweep, not the value it arrived at.
+TEST (EditorBubble, FollowsTheOpeningAnimationUnderARestingPointer)
+{
+    QUELLORAudioProcessor processor;
+    QUELLORAudioProcessorEditor editor (processor);
+    EditorDriver driver (editor);
+
+    // Over the overlap of both zones, before the first tick.
+    driver.move (160.0f, 200.0f);
+    EXPECT_EQ (driver.frequencyLabel().getText(), "10.8 kHz");
+    EXPECT_EQ (driver.thresholdLabel().getText(), "-47.0 dB");
+
+    driver.tick (3);
+    EXPECT_EQ (driver.frequencyLabel().getText(), "11.2 kHz");
+    EXPECT_EQ (driver.thresholdLabel().getText(), "-43.8 dB");
+
+    driver.tick (12);
+    EXPECT_EQ (driver.frequencyLabel().getText(), "12.0 kHz");
+    EXPECT_EQ (driver.thresholdLabel().getText(), "-38.0 dB");
 }
 
 //==============================================================================

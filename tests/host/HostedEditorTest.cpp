@@ -1,5 +1,6 @@
 #include "HostedEditorSupport.h"
 #include "HostedPlugin.h"
+#include "ProcessorHarness.h"
 #include "PluginEditor.h"
 #include "HostScreen.h"
 
@@ -31,23 +32,11 @@ TEST (HostedEditor, OpensOnTheParametersAndDragsFromThem)
     runFor (1500);
     ASSERT_EQ (window->getBounds().getWidth(), 400);
     const auto origin = window->getScreenPosition();
-    auto shown = screen.grab ({ origin.x, origin.y, 400, 400 });
-    ASSERT_TRUE (shown.isValid());
 
     // The same window in-process, after its animation, at the same values.
     const auto expected = drawnAfterOpening (reference);
-    auto showsTheExpectedControls = [&expected] (const juce::Image& image)
-    {
-        return differingShare (image, expected, knobArea) < 0.002 && differingShare (image, expected, thresholdArea) < 0.002;
-    };
-
-    // A loaded machine or a sanitizer build may deliver the animation's ticks late: the window gets
-    // up to ten seconds in all to settle.
-    for (int wait = 0; wait < 85 && ! showsTheExpectedControls (shown); ++wait)
-    {
-        runFor (100);
-        shown = screen.grab ({ origin.x, origin.y, 400, 400 });
-    }
+    const auto shown = grabOnceItShows (screen, origin, expected, { knobArea, thresholdArea });
+    ASSERT_TRUE (shown.isValid());
 
     // Left with this build's other results, so that the window as this platform drew it can be seen.
     if (const auto folder = HostedPlugin::resultsToLeave(); folder != juce::File())
@@ -74,6 +63,56 @@ TEST (HostedEditor, OpensOnTheParametersAndDragsFromThem)
 
     EXPECT_NEAR (values.get (Parameters::ID::frequency), 12950.0f, 0.5f);
     EXPECT_NEAR (values.get (Parameters::ID::threshold), -38.0f, 1.0e-4f);
+
+    window.reset();
+    runFor (100);
+}
+
+// The host moves the parameter of the control the pointer rests on, as automation, a preset or a
+// restore does: the bubble shows the new value at once, not the one the pointer arrived at.
+TEST (HostedEditor, BubbleUnderARestingPointerFollowsTheHost)
+{
+    const HostScreen screen;
+    ASSERT_TRUE (screen.isOpen()) << "needs a display (run under xvfb-run)";
+
+    auto hosted = HostedPlugin::create();
+    ASSERT_NE (hosted, nullptr);
+    QUELLORAudioProcessor reference;
+    const RealUnits values { *hosted, reference };
+    values.set (Parameters::ID::frequency, 12000.0f);
+    values.set (Parameters::ID::threshold, -38.0f);
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (hosted->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    window->setTopLeftPosition (100, 100);
+    window->addToDesktop (0);
+    window->setVisible (true);
+    const auto origin = window->getScreenPosition();
+
+    // Once the opening is over.
+    ASSERT_TRUE (grabOnceItShows (screen, origin, drawnAfterOpening (reference), { knobArea, thresholdArea }).isValid());
+
+    struct Rest
+    {
+        juce::Point<int> pointer;
+        const char* id;
+        float movedTo;
+    };
+
+    for (const auto& [pointer, id, movedTo] : { Rest { { 200, 200 }, Parameters::ID::frequency, 2000.0f },
+                                                Rest { { 130, 223 }, Parameters::ID::threshold, -70.0f } })
+    {
+        screen.movePointer (origin + pointer);
+        const auto arrived = drawnWithThePointerAt (reference, pointer);
+        auto shown = grabOnceItShows (screen, origin, arrived.image, { arrived.bubbleArea });
+        ASSERT_LT (differingShare (shown, arrived.image, arrived.bubbleArea), 0.002) << id << ": bubble under the pointer";
+
+        values.set (id, movedTo);
+        harness::setParameter (reference, id, movedTo);
+        const auto moved = drawnWithThePointerAt (reference, pointer);
+        shown = grabOnceItShows (screen, origin, moved.image, { moved.bubbleArea });
+        EXPECT_LT (differingShare (shown, moved.image, moved.bubbleArea), 0.002) << id << ": bubble after the host's move";
+    }
 
     window.reset();
     runFor (100);
