@@ -102,6 +102,17 @@ namespace harness
         return result;
     }
 
+    // Root mean square from a frame to the end.
+    inline float rms (const std::vector<float>& samples, size_t from = 0)
+    {
+        double sum = 0.0;
+
+        for (auto i = from; i < samples.size(); ++i)
+            sum += (double) samples[i] * samples[i];
+
+        return (float) std::sqrt (sum / (double) (samples.size() - from));
+    }
+
     inline float largestStep (const std::vector<float>& samples)
     {
         float result = 0.0f;

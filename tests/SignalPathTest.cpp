@@ -135,64 +135,86 @@ TEST_F (SignalPath, SilenceStaysSilentWithoutReduction)
     EXPECT_FALSE (processor.signalPresent.load());
 }
 
-TEST_F (SignalPath, RatioOfOneNeverReduces)
+namespace
 {
-    harness::setParameter (processor, "ratio", 1.0f);
-    harness::setParameter (processor, "threshold", -80.0f);
-    auto audio = loudHighTone (4800, 1.0f);
-    harness::process (processor, audio);
+    // A steady high-band tone at a level, as the detector reads it (its mean square in dB).
+    struct GainCase
+    {
+        const char* name;
+        float thresholdDb, ratio, levelDb;
+        float expectedGain, expectedReductionDb;
+    };
 
-    EXPECT_FLOAT_EQ (record (0).gain, 1.0f);
-    EXPECT_FLOAT_EQ (record (0).gainReductionDb.load(), 0.0f);
+    void PrintTo (const GainCase& c, std::ostream* os) { *os << c.name; }
+
+    class HardKnee : public PreparedProcessor, public testing::WithParamInterface<GainCase> {};
 }
 
-TEST_F (SignalPath, LevelsAtOrBelowMinus80DbAreNeverReduced)
+TEST_P (HardKnee, SettlesAtTheGainAndReductionOfItsLevel)
 {
-    harness::setParameter (processor, "threshold", -80.0f);
-    harness::setParameter (processor, "ratio", 50.0f);
-    auto audio = loudHighTone (9600, 0.00005f);
-    harness::process (processor, audio);
-
-    EXPECT_LT (std::sqrt (record (0).envelope), 0.0001f);
-    EXPECT_FLOAT_EQ (record (0).gain, 1.0f);
-}
-
-TEST_F (SignalPath, ReductionBeyond100DbRemovesTheHighBand)
-{
-    harness::setParameter (processor, "threshold", -80.0f);
-    harness::setParameter (processor, "ratio", 50.0f);
+    const auto& c = GetParam();
+    // A tone far above the crossover is all high band, and equal attack and release make the
+    // detector a plain mean-square average of it.
     harness::setParameter (processor, "frequency", 1000.0f);
-    processor.prepareToPlay (sampleRate, 512);
-
-    // 40 dB of level over an -80 dB threshold at 50:1 asks for 117.6 dB of reduction.
-    auto audio = loudHighTone (4800, 100.0f);
-    harness::process (processor, audio);
-
-    EXPECT_EQ (record (0).gain, 0.0f);
-    EXPECT_FLOAT_EQ (record (0).gainReductionDb.load(), -100.0f);
-    EXPECT_FLOAT_EQ (processor.getMeterGainReductionDb(), -100.0f);
-    // What is left is the low band's share of a 15 kHz tone, far below the input.
-    EXPECT_LT (harness::peak (std::vector<float> (audio[0].end() - 480, audio[0].end())), 1.0f);
-}
-
-TEST_F (SignalPath, ReductionFollowsTheHardKnee)
-{
-    // Steady tone well above the crossover: the detector settles to the tone's mean square.
-    harness::setParameter (processor, "frequency", 1000.0f);
-    harness::setParameter (processor, "threshold", -30.0f);
-    harness::setParameter (processor, "ratio", 4.0f);
-    // Equal attack and release make the detector a plain mean-square average.
-    harness::setParameter (processor, "release", 100.0f);
+    harness::setParameter (processor, "threshold", c.thresholdDb);
+    harness::setParameter (processor, "ratio", c.ratio);
     harness::setParameter (processor, "attack", 100.0f);
+    harness::setParameter (processor, "release", 100.0f);
     processor.prepareToPlay (sampleRate, 512);
 
-    auto audio = loudHighTone (48000, 0.1f);
+    const auto amplitude = std::sqrt (2.0f) * juce::Decibels::decibelsToGain (c.levelDb, -1000.0f);
+    auto audio = loudHighTone (48000, amplitude);
     harness::process (processor, audio);
 
-    const auto levelDb = 20.0f * std::log10 (std::sqrt (record (0).envelope));
-    ASSERT_NEAR (levelDb, 20.0f * std::log10 (0.1f / std::sqrt (2.0f)), 0.2f);
-    EXPECT_NEAR (record (0).gainReductionDb.load(), -0.75f * (levelDb + 30.0f), 1.0e-3f);
+    ASSERT_NEAR (10.0f * std::log10 (record (0).envelope), c.levelDb, 0.01f);
+    EXPECT_NEAR (record (0).gain, c.expectedGain, 1.0e-3f * c.expectedGain);
+    EXPECT_NEAR (record (0).gainReductionDb.load(), c.expectedReductionDb, 0.01f);
+    EXPECT_NEAR (processor.getMeterGainReductionDb(), c.expectedReductionDb, 0.01f);
+
+    // The output's last tenth carries the tone at that gain; the low band's share is far below.
+    const auto input = loudHighTone (48000, amplitude);
+    EXPECT_NEAR (harness::rms (audio[0], 43200) / harness::rms (input[0], 43200), c.expectedGain, 1.0e-3f);
 }
+
+INSTANTIATE_TEST_SUITE_P (SignalPath, HardKnee, testing::Values (
+    GainCase { "RatioOfOneNeverReduces", -80.0f, 1.0f, -3.0f, 1.0f, 0.0f },
+    GainCase { "BelowTheThresholdIsNotReduced", -30.0f, 50.0f, -31.0f, 1.0f, 0.0f },
+    GainCase { "Minus89DbIsNotReducedAtTheLowestThreshold", -80.0f, 50.0f, -89.0f, 1.0f, 0.0f },
+    GainCase { "Minus75DbIsReducedAtTheLowestThreshold", -80.0f, 50.0f, -75.0f, 0.5689f, -4.9f },
+    GainCase { "SevenDbOverAtFourToOne", -30.0f, 4.0f, -23.0f, 0.5464f, -5.25f },
+    GainCase { "Beyond100DbRemovesTheHighBand", -80.0f, 50.0f, 37.0f, 0.0f, -100.0f }),
+    CaseName());
+
+namespace
+{
+    struct ToneSide
+    {
+        const char* name;
+        size_t toneChannel;
+        bool metered;
+    };
+
+    void PrintTo (const ToneSide& c, std::ostream* os) { *os << c.name; }
+
+    class MeterChannel : public PreparedProcessor, public testing::WithParamInterface<ToneSide> {};
+}
+
+TEST_P (MeterChannel, ShowsTheFirstChannelsReductionOnly)
+{
+    const auto& c = GetParam();
+    Audio audio (2, std::vector<float> (4800, 0.0f));
+    audio[c.toneChannel] = loudHighTone (4800)[0];
+    harness::process (processor, audio);
+
+    const auto reductionDb = record (c.toneChannel).gainReductionDb.load();
+    ASSERT_LT (reductionDb, -10.0f);
+    EXPECT_EQ (processor.getMeterGainReductionDb(), c.metered ? reductionDb : 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (SignalPath, MeterChannel, testing::Values (
+    ToneSide { "ToneOnTheLeftIsMetered", 0, true },
+    ToneSide { "ToneOnTheRightIsNot", 1, false }),
+    CaseName());
 
 TEST_F (SignalPath, CrossoverRampsLinearlyOver2400FramesAt48k)
 {
