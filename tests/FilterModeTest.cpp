@@ -26,16 +26,6 @@ namespace
         return processor;
     }
 
-    float rms (const std::vector<float>& samples, size_t from)
-    {
-        double sum = 0.0;
-
-        for (auto i = from; i < samples.size(); ++i)
-            sum += (double) samples[i] * samples[i];
-
-        return (float) std::sqrt (sum / (double) (samples.size() - from));
-    }
-
     class FilterModeSum : public testing::TestWithParam<ModeCase> {};
 }
 
@@ -81,9 +71,9 @@ TEST (FilterMode, BandpassReducesOnlyTheOctaveAboveTheCrossover)
         configure (processor, mode, 2000.0f, sampleRate);
 
         Audio audio (1, harness::sine (sampleRate, toneHz, 0.3f, frameCount));
-        const auto inputRms = rms (audio[0], (size_t) frameCount / 2);
+        const auto inputRms = harness::rms (audio[0], (size_t) frameCount / 2);
         harness::process (processor, audio);
-        return juce::Decibels::gainToDecibels (rms (audio[0], (size_t) frameCount / 2) / inputRms);
+        return juce::Decibels::gainToDecibels (harness::rms (audio[0], (size_t) frameCount / 2) / inputRms);
     };
 
     EXPECT_LT (changeDb (0.0f, 3000.0f), -6.0f);
@@ -122,3 +112,108 @@ TEST_P (ModeSwitch, WhileAudioRunsMakesNoClick)
 }
 
 INSTANTIATE_TEST_SUITE_P (FilterMode, ModeSwitch, testing::Values (0.0f, 1.0f));
+
+namespace
+{
+    struct MeteredBand
+    {
+        const char* name;
+        float mode; // normalised: 0 "Bandpass", 1 "Highpass"
+        float ChannelState::*reductionDb;
+    };
+
+    void PrintTo (const MeteredBand& c, std::ostream* os) { *os << c.name; }
+
+    class ModeMeter : public testing::TestWithParam<MeteredBand> {};
+}
+
+TEST_P (ModeMeter, ShowsTheReductionOfTheBandTheModeReduces)
+{
+    // A tone inside the octave above the crossover, well above the threshold in both modes.
+    const auto& c = GetParam();
+    QUELLORAudioProcessor processor;
+    harness::setParameter (processor, "threshold", -40.0f);
+    harness::setParameter (processor, "ratio", 10.0f);
+    configure (processor, c.mode, 2000.0f, 48000.0);
+
+    Audio audio (1, harness::sine (48000.0, 3000.0f, 0.3f, 24000));
+    harness::process (processor, audio);
+
+    const auto& record = processor.getSignalPath().getChannelStates()[0];
+    EXPECT_LT (processor.getMeterGainReductionDb(), -3.0f);
+    EXPECT_EQ (processor.getMeterGainReductionDb(), record.*c.reductionDb);
+}
+
+INSTANTIATE_TEST_SUITE_P (FilterMode, ModeMeter, testing::Values (
+    MeteredBand { "BandpassMetersTheOctaveBand", 0.0f, &ChannelState::octaveReductionDb },
+    MeteredBand { "HighpassMetersTheHighBand", 1.0f, &ChannelState::reductionDb }),
+    CaseName());
+
+namespace
+{
+    struct FadeCase
+    {
+        const char* name;
+        float startMode; // normalised: 0 "Bandpass", 1 "Highpass"
+    };
+
+    void PrintTo (const FadeCase& c, std::ostream* os) { *os << c.name; }
+
+    class ModeFade : public testing::TestWithParam<FadeCase> {};
+}
+
+TEST_P (ModeFade, MovesTheBandpassShareLinearlyOver20Ms)
+{
+    // Without reduction each mode's output is linear in the input, so a run that switches is
+    // the two steady-mode runs mixed, and the mix shows the fade frame by frame.
+    constexpr double sampleRate = 48000.0;
+    constexpr int fadeFrames = 960;
+    constexpr int switchFrame = 4800;
+    const auto input = harness::sine (sampleRate, 3000.0f, 0.5f, switchFrame + 3 * fadeFrames);
+
+    const auto run = [&] (float startMode, float endMode)
+    {
+        QUELLORAudioProcessor processor;
+        harness::setParameter (processor, "ratio", 1.0f);
+        configure (processor, startMode, 2000.0f, sampleRate);
+
+        Audio before (1, std::vector<float> (input.begin(), input.begin() + switchFrame));
+        Audio after (1, std::vector<float> (input.begin() + switchFrame, input.end()));
+        harness::process (processor, before);
+        harness::setParameter (processor, "filterMode", endMode);
+        harness::process (processor, after);
+
+        before[0].insert (before[0].end(), after[0].begin(), after[0].end());
+        return before[0];
+    };
+
+    const auto& c = GetParam();
+    const auto highpass = run (1.0f, 1.0f);
+    const auto bandpass = run (0.0f, 0.0f);
+    const auto switched = run (c.startMode, 1.0f - c.startMode);
+
+    // The least-squares weight of the bandpass run in the switched one over a few frames.
+    const auto bandpassShare = [&] (int from, int numFrames)
+    {
+        double along = 0.0, across = 0.0;
+
+        for (auto i = (size_t) from; i < (size_t) (from + numFrames); ++i)
+        {
+            const auto difference = (double) bandpass[i] - highpass[i];
+            along += ((double) switched[i] - highpass[i]) * difference;
+            across += difference * difference;
+        }
+
+        return along / across;
+    };
+
+    const auto endShare = c.startMode > 0.5f ? 1.0 : 0.0;
+    EXPECT_NEAR (bandpassShare (switchFrame - 480, 480), 1.0 - endShare, 1.0e-6);
+    EXPECT_NEAR (bandpassShare (switchFrame + fadeFrames / 2 - 10, 21), 0.5, 0.03);
+    EXPECT_NEAR (bandpassShare (switchFrame + fadeFrames, fadeFrames), endShare, 1.0e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P (FilterMode, ModeFade, testing::Values (
+    FadeCase { "HighpassToBandpass", 1.0f },
+    FadeCase { "BandpassToHighpass", 0.0f }),
+    CaseName());
