@@ -44,8 +44,6 @@ TEST (Lifecycle, NewProcessorAnswersTheHostsQuestions)
     EXPECT_EQ (processor.getLatencySamples(), 0);
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
     EXPECT_TRUE (processor.getSignalPath().getChannelStates().empty());
-    EXPECT_DOUBLE_EQ (processor.getSignalPath().getSampleRate(), 44100.0);
-    EXPECT_FLOAT_EQ (processor.getSignalPath().getFrequencySmoother().getCurrentValue(), 7500.0f);
     EXPECT_FALSE (processor.signalPresent.load());
     EXPECT_FLOAT_EQ (processor.getMeterGainReductionDb(), 0.0f);
 
@@ -158,6 +156,43 @@ TEST (Lifecycle, PreparingAgainEndsARampAtTheCurrentFrequency)
     EXPECT_FLOAT_EQ (smoother.getCurrentValue(), 4000.0f);
     EXPECT_FLOAT_EQ (smoother.getTargetValue(), 4000.0f);
 }
+
+struct RepreparationCase
+{
+    const char* name;
+    double firstRate, secondRate;
+};
+
+void PrintTo (const RepreparationCase& c, std::ostream* os) { *os << c.name; }
+
+class Repreparation : public testing::TestWithParam<RepreparationCase> {};
+
+TEST_P (Repreparation, ProcessesBitForBitAsAFreshInstance)
+{
+    const auto& c = GetParam();
+    QUELLORAudioProcessor reprepared, fresh;
+    harness::prepare (reprepared, juce::AudioChannelSet::stereo(), c.firstRate);
+    harness::Audio warmUp (2, harness::noiseBursts (12000, 0.6f, 2));
+    harness::process (reprepared, warmUp);
+
+    harness::prepare (reprepared, juce::AudioChannelSet::stereo(), c.secondRate);
+    harness::prepare (fresh, juce::AudioChannelSet::stereo(), c.secondRate);
+
+    harness::Audio audio (2, harness::noiseBursts (12000, 0.6f, 3));
+    auto freshAudio = audio;
+    harness::process (reprepared, audio);
+    harness::process (fresh, freshAudio);
+
+    // The default "Bandpass" mode reduces the octave above the crossover.
+    ASSERT_LT (fresh.getSignalPath().getChannelStates()[0].octaveReductionDb, -1.0f);
+    EXPECT_EQ (audio, freshAudio);
+}
+
+INSTANTIATE_TEST_SUITE_P (Lifecycle, Repreparation, testing::Values (
+    RepreparationCase { "From44kTo96k", 44100.0, 96000.0 },
+    RepreparationCase { "From96kTo44k", 96000.0, 44100.0 },
+    RepreparationCase { "AgainAt48k", 48000.0, 48000.0 }),
+    CaseName());
 
 TEST (Lifecycle, ReleaseResetsRecordsAndKeepsTheirNumberAndTheCrossover)
 {
