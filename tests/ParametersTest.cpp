@@ -1,26 +1,11 @@
+#include "ParameterTable.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    struct ParameterCase
-    {
-        int index;
-        const char* id;
-        const char* name;
-        float defaultRaw;
-        float defaultNormalised;
-        const char* textAtStart;
-        const char* textAtEnd;
-        const char* textAtDefault;
-        const char* textAtMiddle;  // normalised 0.5
-        const char* textAtQuarter; // normalised 0.25
-    };
-
-    void PrintTo (const ParameterCase& c, std::ostream* os) { *os << c.id; }
-
-    class HostParameter : public testing::TestWithParam<ParameterCase>
+    class HostParameter : public testing::TestWithParam<ParameterRow>
     {
     protected:
         QUELLORAudioProcessor processor;
@@ -76,14 +61,7 @@ TEST_P (HostParameter, ShowsItsValueTexts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Parameters, HostParameter, testing::Values (
-    ParameterCase { 0, "threshold", "Threshold", -38.0f, 0.6f, "-80.0 dB", "-10.0 dB", "-38.0 dB", "-45.0 dB", "-62.5 dB" },
-    ParameterCase { 1, "frequency", "Frequency", 12000.0f, 0.8488f, "1000 Hz", "20000 Hz", "12000 Hz", "2890 Hz", "1190 Hz" },
-    ParameterCase { 2, "attack", "Attack", 1.0f, 0.2434f, "0.1 ms", "100.0 ms", "1.0 ms", "10.0 ms", "1.1 ms" },
-    ParameterCase { 3, "release", "Release", 50.0f, 0.4048f, "1 ms", "1000 ms", "50 ms", "100 ms", "11 ms" },
-    ParameterCase { 4, "ratio", "Ratio", 8.0f, 1.0f / 7.0f, "1.0:1", "50.0:1", "8.0:1", "25.5:1", nullptr },
-    ParameterCase { 5, "bypass", "Bypass", 0.0f, 0.0f, "Off", "On", "Off", nullptr, nullptr },
-    ParameterCase { 6, "filterMode", "Filter Mode", 0.0f, 0.0f, "Bandpass", "Highpass", "Bandpass", nullptr, nullptr }));
+INSTANTIATE_TEST_SUITE_P (Parameters, HostParameter, testing::ValuesIn (parameterRows), ParameterIdName());
 
 TEST (Parameters, HostSeesExactlySevenOfItsOwn)
 {

@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "ParameterTable.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -79,29 +80,15 @@ TEST (HostedParameters, SevenInOrderThenTheHostBypass)
     auto hosted = HostedPlugin::create();
     ASSERT_NE (hosted, nullptr);
 
-    struct Expected
-    {
-        const char* id;
-        const char* name;
-    };
-
-    const Expected expected[] = { { "threshold", "Threshold" },
-                                  { "frequency", "Frequency" },
-                                  { "attack", "Attack" },
-                                  { "release", "Release" },
-                                  { "ratio", "Ratio" },
-                                  { "bypass", "Bypass" },
-                                  { "filterMode", "Filter Mode" } };
-
     const auto parameters = hosted->getParameters();
     ASSERT_EQ (parameters.size(), 8);
 
-    for (int i = 0; i < 7; ++i)
+    for (const auto& row : parameterRows)
     {
-        SCOPED_TRACE (expected[i].id);
-        EXPECT_EQ (parameters[i]->getName (100), expected[i].name);
-        EXPECT_EQ (hosted->getHostedParameter (i)->getParameterID(), juce::String (vst3ParameterIdFor (expected[i].id)));
-        EXPECT_TRUE (parameters[i]->isAutomatable());
+        SCOPED_TRACE (row.id);
+        EXPECT_EQ (parameters[row.index]->getName (100), row.name);
+        EXPECT_EQ (hosted->getHostedParameter (row.index)->getParameterID(), juce::String (vst3ParameterIdFor (row.id)));
+        EXPECT_TRUE (parameters[row.index]->isAutomatable());
     }
 
     EXPECT_EQ (parameters[7]->getName (100), "Bypass");
@@ -109,89 +96,60 @@ TEST (HostedParameters, SevenInOrderThenTheHostBypass)
     EXPECT_EQ (hosted->getBypassParameter(), parameters[7]);
 }
 
-struct TextCase
-{
-    int index;
-    float normalised;
-    const char* text;
-};
-
-static std::string parameterNameOf (const testing::TestParamInfo<TextCase>& info)
-{
-    constexpr const char* names[] = { "Threshold", "Frequency", "Attack", "Release", "Ratio", "Bypass", "FilterMode", "HostBypass" };
-    return names[info.param.index];
-}
-
-static std::string parameterAndPercentOf (const testing::TestParamInfo<TextCase>& info)
-{
-    return parameterNameOf (info) + "At" + std::to_string (juce::roundToInt (info.param.normalised * 100.0f));
-}
-
-class HostedParameterTexts : public testing::TestWithParam<TextCase>
-{
-};
-
-TEST_P (HostedParameterTexts, HostShowsThePluginsText)
+TEST (HostedParameters, HostBypassStartsOffAndShowsOffAndOn)
 {
     auto hosted = HostedPlugin::create();
     ASSERT_NE (hosted, nullptr);
 
-    const auto* parameter = hosted->getParameters()[GetParam().index];
-    EXPECT_EQ (parameter->getText (GetParam().normalised, 1024), GetParam().text);
+    const auto* bypass = hosted->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getDefaultValue(), 0.0f);
+    EXPECT_EQ (bypass->getValue(), 0.0f);
+    EXPECT_EQ (bypass->getCurrentValueAsText(), "Off");
+    EXPECT_EQ (bypass->getText (0.0f, 1024), "Off");
+    EXPECT_EQ (bypass->getText (1.0f, 1024), "On");
 }
 
-INSTANTIATE_TEST_SUITE_P (EndsMiddleAndQuarter,
-                          HostedParameterTexts,
-                          testing::Values (TextCase { 0, 0.0f, "-80.0 dB" },
-                                           TextCase { 0, 1.0f, "-10.0 dB" },
-                                           TextCase { 0, 0.5f, "-45.0 dB" },
-                                           TextCase { 0, 0.25f, "-62.5 dB" },
-                                           TextCase { 1, 0.0f, "1000 Hz" },
-                                           TextCase { 1, 1.0f, "20000 Hz" },
-                                           TextCase { 1, 0.5f, "2890 Hz" },
-                                           TextCase { 1, 0.25f, "1190 Hz" },
-                                           TextCase { 2, 0.0f, "0.1 ms" },
-                                           TextCase { 2, 1.0f, "100.0 ms" },
-                                           TextCase { 2, 0.5f, "10.0 ms" },
-                                           TextCase { 2, 0.25f, "1.1 ms" },
-                                           TextCase { 3, 0.0f, "1 ms" },
-                                           TextCase { 3, 1.0f, "1000 ms" },
-                                           TextCase { 3, 0.5f, "100 ms" },
-                                           TextCase { 3, 0.25f, "11 ms" },
-                                           TextCase { 4, 0.0f, "1.0:1" },
-                                           TextCase { 4, 1.0f, "50.0:1" },
-                                           TextCase { 4, 0.5f, "25.5:1" },
-                                           TextCase { 5, 0.0f, "Off" },
-                                           TextCase { 5, 1.0f, "On" },
-                                           TextCase { 6, 0.0f, "Bandpass" },
-                                           TextCase { 6, 1.0f, "Highpass" },
-                                           TextCase { 7, 0.0f, "Off" },
-                                           TextCase { 7, 1.0f, "On" }),
-                          parameterAndPercentOf);
-
-class HostedParameterDefaults : public testing::TestWithParam<TextCase>
+// The rows the in-process parameter tests read, as the host sees them through the bundle.
+class HostedParameter : public testing::TestWithParam<ParameterRow>
 {
+protected:
+    void SetUp() override
+    {
+        hosted = HostedPlugin::create();
+        ASSERT_NE (hosted, nullptr);
+    }
+
+    const juce::AudioProcessorParameter& parameter() const { return *hosted->getParameters()[GetParam().index]; }
+    juce::String textAt (float normalised) const { return parameter().getText (normalised, 1024); }
+
+    std::unique_ptr<juce::AudioPluginInstance> hosted;
 };
 
-TEST_P (HostedParameterDefaults, FreshInstanceStartsAtTheDefault)
+TEST_P (HostedParameter, StartsAtItsDefault)
 {
-    auto hosted = HostedPlugin::create();
-    ASSERT_NE (hosted, nullptr);
-
-    const auto* parameter = hosted->getParameters()[GetParam().index];
-    EXPECT_NEAR (parameter->getDefaultValue(), GetParam().normalised, 1.0e-4f);
-    EXPECT_NEAR (parameter->getValue(), GetParam().normalised, 1.0e-4f);
-    EXPECT_EQ (parameter->getCurrentValueAsText(), GetParam().text);
+    const auto& row = GetParam();
+    EXPECT_NEAR (parameter().getDefaultValue(), row.defaultNormalised, 1.0e-4f);
+    EXPECT_NEAR (parameter().getValue(), row.defaultNormalised, 1.0e-4f);
+    EXPECT_EQ (parameter().getCurrentValueAsText(), row.textAtDefault);
 }
 
-INSTANTIATE_TEST_SUITE_P (AllEight,
-                          HostedParameterDefaults,
-                          testing::Values (TextCase { 0, 0.6f, "-38.0 dB" },
-                                           TextCase { 1, 0.8488f, "12000 Hz" },
-                                           TextCase { 2, 0.2434f, "1.0 ms" },
-                                           TextCase { 3, 0.4048f, "50 ms" },
-                                           TextCase { 4, 1.0f / 7.0f, "8.0:1" },
-                                           TextCase { 5, 0.0f, "Off" },
-                                           TextCase { 6, 0.0f, "Bandpass" },
-                                           TextCase { 7, 0.0f, "Off" }),
-                          parameterNameOf);
+TEST_P (HostedParameter, ShowsThePluginsTexts)
+{
+    const auto& row = GetParam();
+    EXPECT_EQ (textAt (0.0f), row.textAtStart);
+    EXPECT_EQ (textAt (1.0f), row.textAtEnd);
+    EXPECT_EQ (textAt (parameter().getDefaultValue()), row.textAtDefault);
+
+    if (row.textAtMiddle != nullptr)
+    {
+        EXPECT_EQ (textAt (0.5f), row.textAtMiddle);
+    }
+
+    if (row.textAtQuarter != nullptr)
+    {
+        EXPECT_EQ (textAt (0.25f), row.textAtQuarter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Parameters, HostedParameter, testing::ValuesIn (parameterRows), ParameterIdName());
