@@ -84,12 +84,25 @@ TEST (FilterMode, BandpassReducesOnlyTheOctaveAboveTheCrossover)
     EXPECT_NEAR (changeDb (1.0f, 300.0f), 0.0f, 0.1f);
 }
 
-class ModeSwitch : public testing::TestWithParam<float> {};
+namespace
+{
+    struct SwitchCase
+    {
+        const char* name;
+        float startMode; // normalised: 0 "Bandpass", 1 "Highpass"
+    };
+
+    void PrintTo (const SwitchCase& c, std::ostream* os) { *os << c.name; }
+
+    constexpr SwitchCase modeSwitches[] = { { "HighpassToBandpass", 1.0f }, { "BandpassToHighpass", 0.0f } };
+
+    class ModeSwitch : public testing::TestWithParam<SwitchCase> {};
+}
 
 TEST_P (ModeSwitch, WhileAudioRunsMakesNoClick)
 {
     constexpr double sampleRate = 48000.0;
-    const auto startMode = GetParam();
+    const auto startMode = GetParam().startMode;
     QUELLORAudioProcessor processor;
     harness::setParameter (processor, "threshold", -40.0f);
     configure (processor, startMode, 2000.0f, sampleRate);
@@ -111,63 +124,16 @@ TEST_P (ModeSwitch, WhileAudioRunsMakesNoClick)
     EXPECT_LE (harness::largestStep (aroundSwitch), harness::largestStep (input));
 }
 
-INSTANTIATE_TEST_SUITE_P (FilterMode, ModeSwitch, testing::Values (0.0f, 1.0f));
+INSTANTIATE_TEST_SUITE_P (FilterMode, ModeSwitch, testing::ValuesIn (modeSwitches), CaseName());
 
-namespace
-{
-    struct MeteredBand
-    {
-        const char* name;
-        float mode; // normalised: 0 "Bandpass", 1 "Highpass"
-        float ChannelState::*reductionDb;
-    };
-
-    void PrintTo (const MeteredBand& c, std::ostream* os) { *os << c.name; }
-
-    class ModeMeter : public testing::TestWithParam<MeteredBand> {};
-}
-
-TEST_P (ModeMeter, ShowsTheReductionOfTheBandTheModeReduces)
-{
-    // A tone inside the octave above the crossover, well above the threshold in both modes.
-    const auto& c = GetParam();
-    QUELLORAudioProcessor processor;
-    harness::setParameter (processor, "threshold", -40.0f);
-    harness::setParameter (processor, "ratio", 10.0f);
-    configure (processor, c.mode, 2000.0f, 48000.0);
-
-    Audio audio (1, harness::sine (48000.0, 3000.0f, 0.3f, 24000));
-    harness::process (processor, audio);
-
-    const auto& record = processor.getSignalPath().getChannelStates()[0];
-    EXPECT_LT (processor.getMeterGainReductionDb(), -3.0f);
-    EXPECT_EQ (processor.getMeterGainReductionDb(), record.*c.reductionDb);
-}
-
-INSTANTIATE_TEST_SUITE_P (FilterMode, ModeMeter, testing::Values (
-    MeteredBand { "BandpassMetersTheOctaveBand", 0.0f, &ChannelState::octaveReductionDb },
-    MeteredBand { "HighpassMetersTheHighBand", 1.0f, &ChannelState::reductionDb }),
-    CaseName());
-
-namespace
-{
-    struct FadeCase
-    {
-        const char* name;
-        float startMode; // normalised: 0 "Bandpass", 1 "Highpass"
-    };
-
-    void PrintTo (const FadeCase& c, std::ostream* os) { *os << c.name; }
-
-    class ModeFade : public testing::TestWithParam<FadeCase> {};
-}
+class ModeFade : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P (ModeFade, MovesTheBandpassShareLinearlyOver20Ms)
 {
     // Without reduction each mode's output is linear in the input, so a run that switches is
     // the two steady-mode runs mixed, and the mix shows the fade frame by frame.
     constexpr double sampleRate = 48000.0;
-    constexpr int fadeFrames = 960;
+    constexpr int fadeFrames = 960; // 20 ms
     constexpr int switchFrame = 4800;
     const auto input = harness::sine (sampleRate, 3000.0f, 0.5f, switchFrame + 3 * fadeFrames);
 
@@ -213,7 +179,40 @@ TEST_P (ModeFade, MovesTheBandpassShareLinearlyOver20Ms)
     EXPECT_NEAR (bandpassShare (switchFrame + fadeFrames, fadeFrames), endShare, 1.0e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P (FilterMode, ModeFade, testing::Values (
-    FadeCase { "HighpassToBandpass", 1.0f },
-    FadeCase { "BandpassToHighpass", 0.0f }),
+INSTANTIATE_TEST_SUITE_P (FilterMode, ModeFade, testing::ValuesIn (modeSwitches), CaseName());
+
+namespace
+{
+    struct MeteredBand
+    {
+        const char* name;
+        float mode; // normalised: 0 "Bandpass", 1 "Highpass"
+        float ChannelState::*reductionDb;
+    };
+
+    void PrintTo (const MeteredBand& c, std::ostream* os) { *os << c.name; }
+
+    class ModeMeter : public testing::TestWithParam<MeteredBand> {};
+}
+
+TEST_P (ModeMeter, ShowsTheReductionOfTheBandTheModeReduces)
+{
+    // A tone inside the octave above the crossover, well above the threshold in both modes.
+    const auto& c = GetParam();
+    QUELLORAudioProcessor processor;
+    harness::setParameter (processor, "threshold", -40.0f);
+    harness::setParameter (processor, "ratio", 10.0f);
+    configure (processor, c.mode, 2000.0f, 48000.0);
+
+    Audio audio (1, harness::sine (48000.0, 3000.0f, 0.3f, 24000));
+    harness::process (processor, audio);
+
+    const auto& record = processor.getSignalPath().getChannelStates()[0];
+    EXPECT_LT (processor.getMeterGainReductionDb(), -3.0f);
+    EXPECT_EQ (processor.getMeterGainReductionDb(), record.*c.reductionDb);
+}
+
+INSTANTIATE_TEST_SUITE_P (FilterMode, ModeMeter, testing::Values (
+    MeteredBand { "BandpassMetersTheOctaveBand", 0.0f, &ChannelState::octaveReductionDb },
+    MeteredBand { "HighpassMetersTheHighBand", 1.0f, &ChannelState::reductionDb }),
     CaseName());
