@@ -427,4 +427,22 @@ TEST_P (LowSampleRate, CrossoverAtTheTopStaysStable)
     }
 }
 
+TEST_P (LowSampleRate, CrossoverGlidingToTheTopStaysStable)
+{
+    for (auto mode : { 0.0f, 1.0f })
+    {
+        QUELLORAudioProcessor processor;
+        harness::setParameter (processor, "filterMode", mode);
+        harness::setParameter (processor, "frequency", 1000.0f);
+        harness::prepare (processor, juce::AudioChannelSet::stereo(), GetParam());
+
+        // The glide passes the highest stable crossover well before it ends.
+        harness::setParameter (processor, "frequency", 20000.0f);
+        auto audio = Audio (2, harness::noiseBursts ((int) GetParam() / 10, 0.5f, 4));
+        harness::process (processor, audio);
+        EXPECT_LT (harness::peak (audio[0]), 4.0f) << mode;
+        EXPECT_TRUE (std::isfinite (harness::peak (audio[1]))) << mode;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (SignalPath, LowSampleRate, testing::Values (8000.0, 11025.0, 22050.0, 32000.0, 40000.0));
