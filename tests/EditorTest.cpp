@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -239,6 +241,31 @@ TEST_F (EditorTest, OpeningAnimationEndsExactlyOnTheParametersAndStaysThere)
     EXPECT_DOUBLE_EQ (driver->thresholdSlider().getValue(), -60.0);
 
     EXPECT_TRUE (host.events.empty());
+}
+
+// The window's timer paces the opening and the meter's readings.
+TEST_F (EditorTest, OpeningLastsHalfASecondAndTheMeterGetsAReadingForEachOfItsSteps)
+{
+    open();
+    ASSERT_TRUE (editor->isTimerRunning());
+
+    // Each tick of the opening sets the slider again; the first tick after it leaves it alone.
+    auto& slider = driver->thresholdSlider();
+    auto openingTicks = 0;
+
+    for (; openingTicks < 1000; ++openingTicks)
+    {
+        slider.setValue (-60.0, juce::dontSendNotification);
+        driver->tick();
+
+        if (slider.getValue() == -60.0)
+            break;
+    }
+
+    EXPECT_NEAR (openingTicks * editor->getTimerInterval(), 500, 25) << openingTicks << " ticks";
+
+    // The window reads the processor on each tick: at least once for every easing step of the meter.
+    EXPECT_LE (editor->getTimerInterval(), driver->meter().getTimerInterval());
 }
 
 // Whatever moves a parameter while the window opens ends the animation with both sliders on their
@@ -649,32 +676,71 @@ TEST_F (EditorTest, ReopenedWindowStartsOnPresetHAndKeepsTheParameters)
 }
 
 //==============================================================================
-TEST_F (EditorTest, MeterFollowsChannelZeroOfTheProcessor)
+namespace
 {
-    open();
-    driver->tick();
+    // The meter read off the drawn window, top dot first: '#' full, '+' half lit, '.' as when dark,
+    // '?' anything else.
+    std::string meterDots (const juce::Image& window, const juce::Image& darkWindow)
+    {
+        std::string dots;
 
-    for (int i = 0; i < 30; ++i)
-        driver->meter().timerCallback();
+        // The four pixels around dot i's centre, (282, 160 + 7i) in the window, are wholly inside it.
+        for (int i = 0; i < 20; ++i)
+        {
+            const auto pixels = [i] (const juce::Image& image)
+            {
+                std::vector<juce::Colour> colours;
 
-    EXPECT_EQ (driver->meter().segmentFill (0), 0.0f);
+                for (int y = 159 + 7 * i; y <= 160 + 7 * i; ++y)
+                    for (int x = 281; x <= 282; ++x)
+                        colours.push_back (image.getPixelAt (x, y));
 
-    // A loud tone far above the crossover and the threshold: several dB of reduction.
+                return colours;
+            };
+
+            const auto drawn = pixels (window);
+            const auto allAre = [&drawn] (juce::Colour colour)
+            {
+                return std::all_of (drawn.begin(), drawn.end(), [colour] (juce::Colour c) { return c == colour; });
+            };
+
+            dots += allAre (juce::Colours::white) ? '#'
+                    : allAre (juce::Colour (0xffe6d1b5)) ? '+'
+                    : drawn == pixels (darkWindow) ? '.'
+                                                   : '?';
+        }
+
+        return dots;
+    }
+}
+
+TEST_F (EditorTest, MeterLightsOneDotPerDecibelOfTheProcessorsReduction)
+{
     harness::prepare (processor, juce::AudioChannelSet::stereo(), 48000.0);
     setParameter (Parameters::ID::frequency, 2000.0f);
     setParameter (Parameters::ID::filterMode, 1.0f);
-    const auto tone = harness::sine (48000.0, 9000.0f, 0.9f, 48000);
+    setParameter (Parameters::ID::threshold, -15.0f);
+    setParameter (Parameters::ID::ratio, 12.0f);
+    setParameter (Parameters::ID::attack, 100.0f);
+    setParameter (Parameters::ID::release, 100.0f);
+    open();
+    driver->finishOpening();
+    const auto dark = driver->snapshot();
+
+    // A steady tone far above the crossover, its mean square at -9 dB, 6 dB over the threshold: at a
+    // ratio of 12, 5.5 dB of reduction.
+    const auto tone = harness::sine (48000.0, 9000.0f, std::sqrt (2.0f) * juce::Decibels::decibelsToGain (-9.0f), 96000);
     harness::Audio audio { tone, tone };
     harness::process (processor, audio);
-    ASSERT_LT (processor.getMeterGainReductionDb(), -3.0f);
+    ASSERT_NEAR (processor.getMeterGainReductionDb(), -5.5f, 0.05f);
 
+    // The window hands the reading to the meter on its tick; the meter eases to it on its own.
     driver->tick();
 
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 40; ++i)
         driver->meter().timerCallback();
 
-    EXPECT_EQ (driver->meter().segmentFill (0), 1.0f);
-    EXPECT_EQ (driver->meter().segmentFill (2), 1.0f);
+    EXPECT_EQ (meterDots (driver->snapshot(), dark), "#####+..............");
 }
 
 //==============================================================================
