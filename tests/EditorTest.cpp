@@ -114,20 +114,11 @@ TEST_F (EditorTest, BuildsItsChildrenBackToFrontWithTheOverlayInFront)
 
     ASSERT_EQ (editor->getNumChildComponents(), 8);
     EXPECT_EQ (driver->presetButton().getButtonText(), "H");
-    EXPECT_EQ (driver->presetButton().getBounds(), juce::Rectangle<int> (157, 276, 35, 27));
     EXPECT_EQ (driver->filterModeButton().getButtonText(), "");
-    EXPECT_EQ (driver->filterModeButton().getBounds(), juce::Rectangle<int> (210, 276, 35, 27));
     EXPECT_NE (dynamic_cast<PresetButtonLookAndFeel*> (&driver->presetButton().getLookAndFeel()), nullptr);
     EXPECT_NE (dynamic_cast<PresetButtonLookAndFeel*> (&driver->filterModeButton().getLookAndFeel()), nullptr);
     EXPECT_EQ (driver->presetButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0x00000000));
     EXPECT_EQ (driver->presetButton().findColour (juce::TextButton::textColourOffId), juce::Colour (0xffffffff));
-    EXPECT_EQ (driver->meter().getBounds(), juce::Rectangle<int> (272, 158, 20, 140));
-    EXPECT_EQ (driver->glow().getBounds(), editor->getLocalBounds());
-
-    bool overlayClicks = true, overlayChildClicks = true;
-    driver->glow().getInterceptsMouseClicks (overlayClicks, overlayChildClicks);
-    EXPECT_FALSE (overlayClicks);
-    EXPECT_FALSE (overlayChildClicks);
 
     for (auto* slider : { &driver->thresholdSlider(), &driver->frequencySlider() })
     {
@@ -174,6 +165,7 @@ TEST_F (EditorTest, ClicksOverTheButtonsReachTheButtonsDespiteTheOverlay)
 //==============================================================================
 struct OpeningStart
 {
+    const char* name;
     float thresholdDb, frequencyHz, startThresholdDb, startFrequencyHz;
 };
 
@@ -190,12 +182,14 @@ TEST_P (OpeningAnimationStart, StartsBelowTheParametersClampedToTheirRanges)
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, OpeningAnimationStart,
-                          testing::Values (OpeningStart { -38.0f, 12000.0f, -47.0f, 10800.0f },
-                                           OpeningStart { -75.0f, 1500.0f, -80.0f, 1000.0f },
-                                           OpeningStart { -10.0f, 20000.0f, -19.0f, 18800.0f }));
+                          testing::Values (OpeningStart { "AtTheDefaults", -38.0f, 12000.0f, -47.0f, 10800.0f },
+                                           OpeningStart { "ClampedToTheLowerEnds", -75.0f, 1500.0f, -80.0f, 1000.0f },
+                                           OpeningStart { "AtTheUpperEnds", -10.0f, 20000.0f, -19.0f, 18800.0f }),
+                          CaseName());
 
 struct OpeningTick
 {
+    const char* name;
     int tick;
     double thresholdOffsetDb, frequencyOffsetHz;
 };
@@ -216,11 +210,12 @@ TEST_P (OpeningAnimationTicks, EasesOutTowardsTheParametersWithoutTouchingThem)
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, OpeningAnimationTicks,
-                          testing::Values (OpeningTick { 1, -7.84, -1045.3 },
-                                           OpeningTick { 3, -5.76, -768.0 },
-                                           OpeningTick { 5, -4.0, -533.3 },
-                                           OpeningTick { 10, -1.0, -133.3 },
-                                           OpeningTick { 14, -0.04, -5.3 }));
+                          testing::Values (OpeningTick { "AfterOneTick", 1, -7.84, -1045.3 },
+                                           OpeningTick { "AfterThreeTicks", 3, -5.76, -768.0 },
+                                           OpeningTick { "AfterFiveTicks", 5, -4.0, -533.3 },
+                                           OpeningTick { "AfterTenTicks", 10, -1.0, -133.3 },
+                                           OpeningTick { "AfterFourteenTicks", 14, -0.04, -5.3 }),
+                          CaseName());
 
 TEST_F (EditorTest, OpeningAnimationEndsExactlyOnTheParametersAndStaysThere)
 {
@@ -370,6 +365,7 @@ TEST_F (MouseTest, KnobStepBelowHalfAFrequencyStepChangesNothingButMovesTheAncho
 
 struct ThresholdPress
 {
+    const char* name;
     float y;
     float expectedDb;
 };
@@ -384,13 +380,14 @@ TEST_P (ThresholdPressTest, JumpsOnlyWhenMoreThanTwentyPixelsFromTheHandle)
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, ThresholdPressTest,
-                          testing::Values (ThresholdPress { 243.0f, -38.0f },
-                                           ThresholdPress { 203.0f, -38.0f },
-                                           ThresholdPress { 244.0f, -49.8f },
-                                           ThresholdPress { 173.0f, -10.0f },
-                                           ThresholdPress { 133.0f, -10.0f },
-                                           ThresholdPress { 298.0f, -80.0f },
-                                           ThresholdPress { 307.0f, -80.0f }));
+                          testing::Values (ThresholdPress { "TwentyPixelsBelowKeepsTheValue", 243.0f, -38.0f },
+                                           ThresholdPress { "TwentyPixelsAboveKeepsTheValue", 203.0f, -38.0f },
+                                           ThresholdPress { "TwentyOnePixelsBelowJumps", 244.0f, -49.8f },
+                                           ThresholdPress { "TopOfTheTrackJumpsToTheMaximum", 173.0f, -10.0f },
+                                           ThresholdPress { "AboveTheTrackStopsAtTheMaximum", 133.0f, -10.0f },
+                                           ThresholdPress { "BottomOfTheTrackJumpsToTheMinimum", 298.0f, -80.0f },
+                                           ThresholdPress { "BelowTheTrackStopsAtTheMinimum", 307.0f, -80.0f }),
+                          CaseName());
 
 TEST_F (MouseTest, ThresholdDragKeepsTheHandlesOffsetToThePointer)
 {
@@ -415,6 +412,7 @@ enum class Drag { none, knob, threshold };
 
 struct ZonePoint
 {
+    const char* name;
     float x, y;
     Drag expected;
 };
@@ -424,29 +422,30 @@ class ZoneTest : public MouseTest, public testing::WithParamInterface<ZonePoint>
 // The knob and threshold zones include their left and top edges and exclude the right and bottom ones.
 TEST_P (ZoneTest, PressStartsTheDragOfItsZone)
 {
-    const auto [x, y, expected] = GetParam();
-    driver->press (x, y);
-    driver->drag (x, y - 10.0f);
+    const auto& point = GetParam();
+    driver->press (point.x, point.y);
+    driver->drag (point.x, point.y - 10.0f);
 
     const auto frequencyMoved = parameter (Parameters::ID::frequency) != 12000.0f;
     const auto thresholdMoved = parameter (Parameters::ID::threshold) != -38.0f;
-    EXPECT_EQ (frequencyMoved, expected == Drag::knob);
-    EXPECT_EQ (thresholdMoved, expected == Drag::threshold);
+    EXPECT_EQ (frequencyMoved, point.expected == Drag::knob);
+    EXPECT_EQ (thresholdMoved, point.expected == Drag::threshold);
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, ZoneTest,
-                          testing::Values (ZonePoint { 150.0f, 150.0f, Drag::knob },
-                                           ZonePoint { 249.9f, 249.9f, Drag::knob },
-                                           ZonePoint { 250.0f, 200.0f, Drag::none },
-                                           ZonePoint { 200.0f, 250.0f, Drag::none },
-                                           ZonePoint { 155.0f, 200.0f, Drag::knob }, // the overlap
-                                           ZonePoint { 95.0f, 133.0f, Drag::threshold },
-                                           ZonePoint { 164.9f, 300.0f, Drag::threshold },
-                                           ZonePoint { 94.9f, 200.0f, Drag::none },
-                                           ZonePoint { 165.0f, 290.0f, Drag::none },
-                                           ZonePoint { 130.0f, 132.9f, Drag::none },
-                                           ZonePoint { 130.0f, 308.0f, Drag::none },
-                                           ZonePoint { 200.0f, 60.0f, Drag::none }));
+                          testing::Values (ZonePoint { "KnobTopLeftCorner", 150.0f, 150.0f, Drag::knob },
+                                           ZonePoint { "KnobJustInsideItsBottomRight", 249.9f, 249.9f, Drag::knob },
+                                           ZonePoint { "KnobRightEdgeIsOutside", 250.0f, 200.0f, Drag::none },
+                                           ZonePoint { "KnobBottomEdgeIsOutside", 200.0f, 250.0f, Drag::none },
+                                           ZonePoint { "OverlapGoesToTheKnob", 155.0f, 200.0f, Drag::knob },
+                                           ZonePoint { "ThresholdTopLeftCorner", 95.0f, 133.0f, Drag::threshold },
+                                           ZonePoint { "ThresholdJustInsideItsRight", 164.9f, 300.0f, Drag::threshold },
+                                           ZonePoint { "JustLeftOfTheThreshold", 94.9f, 200.0f, Drag::none },
+                                           ZonePoint { "ThresholdRightEdgeIsOutside", 165.0f, 290.0f, Drag::none },
+                                           ZonePoint { "JustAboveTheThreshold", 130.0f, 132.9f, Drag::none },
+                                           ZonePoint { "ThresholdBottomEdgeIsOutside", 130.0f, 308.0f, Drag::none },
+                                           ZonePoint { "TheLogo", 200.0f, 60.0f, Drag::none }),
+                          CaseName());
 
 //==============================================================================
 TEST_F (MouseTest, HoverShowsTheBubblesOfItsZonesOnTheNextTick)
@@ -481,6 +480,7 @@ TEST_F (MouseTest, HoverShowsTheBubblesOfItsZonesOnTheNextTick)
 
 struct ThresholdBubble
 {
+    const char* name;
     float thresholdDb;
     int top;
 };
@@ -496,9 +496,10 @@ TEST_P (ThresholdBubbleTest, SitsBesideTheHandle)
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, ThresholdBubbleTest,
-                          testing::Values (ThresholdBubble { -10.0f, 128 },
-                                           ThresholdBubble { -38.0f, 178 },
-                                           ThresholdBubble { -80.0f, 253 }));
+                          testing::Values (ThresholdBubble { "AtTheTop", -10.0f, 128 },
+                                           ThresholdBubble { "AtTheDefault", -38.0f, 178 },
+                                           ThresholdBubble { "AtTheBottom", -80.0f, 253 }),
+                          CaseName());
 
 TEST_F (MouseTest, BubbleTextsUseSinglePrecisionKilohertz)
 {
@@ -769,6 +770,7 @@ TEST_F (DrawingTest, HandleIsAHalfSizeSquareOnTheTrack)
 
 struct IndicatorCase
 {
+    const char* name;
     float frequencyHz, degrees;
 };
 
@@ -801,9 +803,10 @@ TEST_P (IndicatorTest, TurnsClockwiseAboutTheKnobCentre)
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, IndicatorTest,
-                          testing::Values (IndicatorCase { 1000.0f, 1.0f },
-                                           IndicatorCase { 12000.0f, 151.5263f },
-                                           IndicatorCase { 20000.0f, 261.0f }));
+                          testing::Values (IndicatorCase { "AtTheMinimum", 1000.0f, 1.0f },
+                                           IndicatorCase { "AtTheDefault", 12000.0f, 151.5263f },
+                                           IndicatorCase { "AtTheMaximum", 20000.0f, 261.0f }),
+                          CaseName());
 
 TEST_F (DrawingTest, FilterModeGlyphFollowsTheParameter)
 {

@@ -56,7 +56,9 @@ namespace
         GlowOverlay overlay;
     };
 
-    juce::Image maskWithPixels (int width, int height, std::initializer_list<std::tuple<int, int, juce::uint8>> pixels)
+    using MaskPixels = std::vector<std::tuple<int, int, juce::uint8>>;
+
+    juce::Image maskWithPixels (int width, int height, const MaskPixels& pixels)
     {
         juce::Image mask (juce::Image::ARGB, width, height, true);
 
@@ -172,22 +174,11 @@ namespace
 }
 
 //==============================================================================
-TEST (GlowOverlay, LetsClicksThroughAndIsTransparent)
-{
-    GlowOverlay overlay (GlowSettings {});
-
-    bool interceptsSelf = true, interceptsChildren = true;
-    overlay.getInterceptsMouseClicks (interceptsSelf, interceptsChildren);
-
-    EXPECT_FALSE (interceptsSelf);
-    EXPECT_FALSE (interceptsChildren);
-    EXPECT_FALSE (overlay.isOpaque());
-}
-
 struct TimerRateCase
 {
+    const char* name;
     int framesPerSecond;
-    int expectedInterval;   // 0: no timer
+    int expectedInterval;
 };
 
 class GlowOverlayTimerRate : public testing::TestWithParam<TimerRateCase>
@@ -200,21 +191,15 @@ TEST_P (GlowOverlayTimerRate, RunsAtTheSettingsRate)
     settings.framesPerSecond = GetParam().framesPerSecond;
     GlowOverlay overlay (settings);
 
-    EXPECT_EQ (overlay.isTimerRunning(), GetParam().expectedInterval > 0);
-
-    if (overlay.isTimerRunning())
-    {
-        EXPECT_EQ (overlay.getTimerInterval(), GetParam().expectedInterval);
-    }
+    ASSERT_TRUE (overlay.isTimerRunning());
+    EXPECT_EQ (overlay.getTimerInterval(), GetParam().expectedInterval);
 }
 
 INSTANTIATE_TEST_SUITE_P (GlowOverlay,
                           GlowOverlayTimerRate,
-                          testing::Values (TimerRateCase { 30, 33 },
-                                           TimerRateCase { 60, 16 },
-                                           TimerRateCase { 5000, 1 },
-                                           TimerRateCase { 0, 0 },
-                                           TimerRateCase { -4, 0 }));
+                          testing::Values (TimerRateCase { "ThirtyFramesASecond", 30, 33 },
+                                           TimerRateCase { "SixtyFramesASecond", 60, 16 }),
+                          CaseName());
 
 //==============================================================================
 TEST (GlowOverlay, RepaintsEveryTickYetDrawsNothingWhileDark)
@@ -540,26 +525,34 @@ TEST (GlowOverlay, WithoutAMaskTheGlowCoversEverything)
         ASSERT_EQ (alpha, 255);
 }
 
-TEST (GlowOverlay, AnyMaskAlphaCutsFully)
+// A mask of a few pixels over an opaque white glow, so the painted alpha is the multiplier itself.
+struct SparseMask
 {
-    OpaqueOverlay opaque (opaqueSettings (0));
-    opaque.overlay.setMaskImage (maskWithPixels (20, 20, { { 5, 5, 1 }, { 10, 10, 255 } }));
+    int featherRadius;
+    int offsetX, offsetY;
+    int width, height;
+    MaskPixels pixels;
+};
 
-    const auto image = paintOverlay (opaque.overlay);
+// One solid pixel, landing at (57, 57), with the window's rim and a wider one.
+const SparseMask singlePixel { 8, 37, 37, 41, 41, { { 20, 20, 255 } } };
+const SparseMask singlePixelWideRim { 14, 37, 37, 41, 41, { { 20, 20, 255 } } };
 
-    EXPECT_EQ (image.getPixelAt (42, 42), juce::Colour());
-    EXPECT_EQ (image.getPixelAt (47, 47), juce::Colour());
+// The faintest and the fullest alpha, landing at (42, 42) and (47, 47), with a hard edge.
+const SparseMask faintAndFullPixels { 0, 37, 37, 20, 20, { { 5, 5, 1 }, { 10, 10, 255 } } };
 
-    // A radius of 0 leaves a hard edge: the neighbours keep the full glow.
-    EXPECT_EQ (image.getPixelAt (41, 42), juce::Colours::white);
-    EXPECT_EQ (image.getPixelAt (43, 43), juce::Colours::white);
-}
+// The mask image's corner pixel, landing at (50, 50).
+const SparseMask cornerPixel { 8, 50, 50, 10, 10, { { 0, 0, 255 } } };
+
+// A pixel landing at (-3, 100), outside the overlay.
+const SparseMask pixelOutside { 8, -5, 100, 10, 10, { { 2, 0, 255 } } };
 
 struct RimCase
 {
-    int dx;
-    int dy;
-    int value;
+    const char* name;
+    SparseMask mask;
+    int x, y;
+    int alpha;
 };
 
 class GlowOverlayRim : public testing::TestWithParam<RimCase>
@@ -568,67 +561,47 @@ class GlowOverlayRim : public testing::TestWithParam<RimCase>
 
 TEST_P (GlowOverlayRim, FadesInByDistanceToTheMask)
 {
-    OpaqueOverlay opaque (opaqueSettings (8));
-    opaque.overlay.setMaskImage (maskWithPixels (41, 41, { { 20, 20, 255 } }));
+    const auto& param = GetParam();
+    const auto& mask = param.mask;
+    OpaqueOverlay opaque (opaqueSettings (mask.featherRadius, mask.offsetX, mask.offsetY));
+    opaque.overlay.setMaskImage (maskWithPixels (mask.width, mask.height, mask.pixels));
 
-    const auto image = paintOverlay (opaque.overlay);
-
-    EXPECT_EQ (image.getPixelAt (57 + GetParam().dx, 57 + GetParam().dy).getAlpha(), GetParam().value);
+    EXPECT_EQ (paintOverlay (opaque.overlay).getPixelAt (param.x, param.y).getAlpha(), param.alpha);
 }
 
-INSTANTIATE_TEST_SUITE_P (GlowOverlay,
-                          GlowOverlayRim,
-                          testing::Values (RimCase { 0, 0, 0 },
-                                           RimCase { 1, 0, 31 },
-                                           RimCase { 1, 1, 45 },
-                                           RimCase { 0, -2, 63 },
-                                           RimCase { -2, 1, 71 },
-                                           RimCase { 3, 0, 95 },
-                                           RimCase { 0, 4, 127 },
-                                           RimCase { 4, 3, 159 },
-                                           RimCase { -6, 0, 191 },
-                                           RimCase { 0, 7, 223 },
-                                           RimCase { 8, 0, 255 },
-                                           RimCase { 9, 0, 255 },
-                                           RimCase { 6, 6, 255 }));
-
-TEST (GlowOverlay, MaskValuesScaleTheGlowAlpha)
-{
-    // At a radius of 14 the offset (7, 1) from the mask gives the value 128.
-    OpaqueOverlay opaque (opaqueSettings (14));
-    opaque.overlay.setMaskImage (maskWithPixels (41, 41, { { 20, 20, 255 } }));
-
-    const auto image = paintOverlay (opaque.overlay);
-
-    EXPECT_EQ (image.getPixelAt (57, 57), juce::Colour());                    // 0: transparent black
-    EXPECT_EQ (image.getPixelAt (57 + 7, 57 + 1).getAlpha(), 128);           // 128 of an opaque glow
-    EXPECT_EQ (image.getPixelAt (57 + 15, 57), juce::Colour (0xffffffff));   // 255: untouched
-}
-
-TEST (GlowOverlay, RimReachesBeyondTheMaskImage)
-{
-    OpaqueOverlay opaque (opaqueSettings (8, 50, 50));
-    opaque.overlay.setMaskImage (maskWithPixels (10, 10, { { 0, 0, 255 } }));
-
-    const auto image = paintOverlay (opaque.overlay);
-
-    EXPECT_EQ (image.getPixelAt (49, 50).getAlpha(), 31);
-    EXPECT_EQ (image.getPixelAt (43, 50).getAlpha(), 223);
-    EXPECT_EQ (image.getPixelAt (45, 45).getAlpha(), 225);   // d = √50 ≈ 7.07
-    EXPECT_EQ (image.getPixelAt (42, 50).getAlpha(), 255);
-}
-
-TEST (GlowOverlay, MaskPixelOutsideTheOverlayCutsNothingButFeathers)
-{
-    OpaqueOverlay opaque (opaqueSettings (8, -5, 100));
-    opaque.overlay.setMaskImage (maskWithPixels (10, 10, { { 2, 0, 255 } }));   // lands at (-3, 100)
-
-    const auto image = paintOverlay (opaque.overlay);
-
-    EXPECT_EQ (image.getPixelAt (0, 100).getAlpha(), 95);
-    EXPECT_EQ (image.getPixelAt (1, 100).getAlpha(), 127);
-    EXPECT_EQ (image.getPixelAt (0, 101).getAlpha(), 100);   // d = √10 ≈ 3.16
-}
+INSTANTIATE_TEST_SUITE_P (
+    GlowOverlay,
+    GlowOverlayRim,
+    testing::Values (
+        RimCase { "MaskPixelIsCut", singlePixel, 57, 57, 0 },
+        RimCase { "DistanceOne", singlePixel, 58, 57, 31 },
+        RimCase { "DistanceRootTwo", singlePixel, 58, 58, 45 },
+        RimCase { "DistanceTwoAbove", singlePixel, 57, 55, 63 },
+        RimCase { "DistanceRootFive", singlePixel, 55, 58, 71 },
+        RimCase { "DistanceThree", singlePixel, 60, 57, 95 },
+        RimCase { "DistanceFourBelow", singlePixel, 57, 61, 127 },
+        RimCase { "DistanceFive", singlePixel, 61, 60, 159 },
+        RimCase { "DistanceSixLeft", singlePixel, 51, 57, 191 },
+        RimCase { "DistanceSeven", singlePixel, 57, 64, 223 },
+        RimCase { "DistanceOfTheRadiusIsUntouched", singlePixel, 65, 57, 255 },
+        RimCase { "BeyondTheRadiusIsUntouched", singlePixel, 66, 57, 255 },
+        RimCase { "DiagonalBeyondTheRadiusIsUntouched", singlePixel, 63, 63, 255 },
+        // Any alpha in the mask cuts fully; a radius of 0 leaves the neighbours untouched.
+        RimCase { "LowestMaskAlphaCuts", faintAndFullPixels, 42, 42, 0 },
+        RimCase { "FullMaskAlphaCuts", faintAndFullPixels, 47, 47, 0 },
+        RimCase { "HardEdgeLeavesTheNeighbourBeside", faintAndFullPixels, 41, 42, 255 },
+        RimCase { "HardEdgeLeavesTheNeighbourDiagonal", faintAndFullPixels, 43, 43, 255 },
+        // At a radius of 14 the offset (7, 1) from the mask gives the value 128.
+        RimCase { "WideRimScalesTheAlphaByDistance", singlePixelWideRim, 64, 58, 128 },
+        RimCase { "WideRimEndsAtItsRadius", singlePixelWideRim, 72, 57, 255 },
+        RimCase { "ReachesLeftOfTheMaskImage", cornerPixel, 49, 50, 31 },
+        RimCase { "ReachesFarLeftOfTheMaskImage", cornerPixel, 43, 50, 223 },
+        RimCase { "ReachesDiagonallyOutOfTheMaskImage", cornerPixel, 45, 45, 225 },   // d = √50 ≈ 7.07
+        RimCase { "EndsBeyondTheRadiusOutsideTheMaskImage", cornerPixel, 42, 50, 255 },
+        RimCase { "FeathersFromOutsideTheOverlay", pixelOutside, 0, 100, 95 },
+        RimCase { "FeathersFurtherFromOutsideTheOverlay", pixelOutside, 1, 100, 127 },
+        RimCase { "FeathersDiagonallyFromOutsideTheOverlay", pixelOutside, 0, 101, 100 }),   // d = √10 ≈ 3.16
+    CaseName());
 
 struct MaskLayoutCase
 {

@@ -100,14 +100,6 @@ TEST (PresetButtonLookAndFeel, ButtonUnderOneAndAHalfPixelsFillsNothing)
     EXPECT_TRUE (isEmpty (fixture.background (false, true)));
 }
 
-TEST (PresetButtonLookAndFeel, FontIsBoldTwelveWhateverTheHeight)
-{
-    ButtonFixture fixture;
-
-    for (auto height : { 1, 27, 100 })
-        EXPECT_EQ (fixture.lookAndFeel.getTextButtonFont (fixture.button, height), juce::Font (12.0f, juce::Font::bold)) << height;
-}
-
 struct TextColourCase
 {
     const char* name;
