@@ -3,8 +3,8 @@
 //     QUELLOREditorSnapshots REFERENCE_FOLDER OUTPUT_FOLDER [--update]
 // Every picture is written to OUTPUT_FOLDER; one that differs from its reference also leaves
 // NAME-difference.png there, its differing pixels red over a dimmed copy of the reference. A deliberate
-// change of the artwork or the drawing is taken over by writing the references anew, then committing them:
-//     xvfb-run -a build/dev/tests/QUELLOREditorSnapshots tests/data/editor-snapshots build/dev/editor-snapshots --update
+// change of the artwork or the drawing is taken over with --update, which writes the references anew
+// (see the README's test section).
 #include "EditorDriver.h"
 
 #include <functional>
