@@ -62,4 +62,35 @@ namespace Parameters
           filterMode (lookUp<juce::AudioParameterChoice> (tree, ID::filterMode))
     {
     }
+
+    FiniteValues::FiniteValues (const Refs& refs)
+        : parameters { &refs.threshold, &refs.frequency, &refs.attack, &refs.release, &refs.ratio }
+    {
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            jassert (parameters[i]->getParameterID() == floatParameters[i].id && parameters[i]->getParameterIndex() == (int) i);
+            lastFinite[i].store (floatParameters[i].defaultValue, std::memory_order_relaxed);
+            parameters[i]->addListener (this);
+        }
+    }
+
+    FiniteValues::~FiniteValues()
+    {
+        for (auto* parameter : parameters)
+            parameter->removeListener (this);
+    }
+
+    float FiniteValues::of (const juce::AudioParameterFloat& parameter) const noexcept
+    {
+        const auto value = parameter.get();
+        return std::isfinite (value) ? value : lastFinite[(size_t) parameter.getParameterIndex()].load (std::memory_order_relaxed);
+    }
+
+    void FiniteValues::parameterValueChanged (int parameterIndex, float)
+    {
+        const auto value = parameters[(size_t) parameterIndex]->get();
+
+        if (std::isfinite (value))
+            lastFinite[(size_t) parameterIndex].store (value, std::memory_order_relaxed);
+    }
 }

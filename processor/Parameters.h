@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 
 // The seven host parameters: IDs, the one layout table, value texts and typed access.
 namespace Parameters
@@ -67,5 +68,26 @@ namespace Parameters
         juce::AudioParameterFloat& ratio;
         juce::AudioParameterBool& bypass;
         juce::AudioParameterChoice& filterMode;
+    };
+
+    // The float parameters as the path and a saved state may use them. JUCE's normalisation
+    // clamps infinities to the range's ends but lets a NaN from the host through, so a value
+    // that is not finite reads as the parameter's last finite one, its default before any.
+    // The listener keeps those on whichever thread sets a value, so any thread may read them.
+    class FiniteValues : private juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit FiniteValues (const Refs& refs);
+        ~FiniteValues() override;
+
+        float of (const juce::AudioParameterFloat& parameter) const noexcept;
+
+    private:
+        void parameterValueChanged (int parameterIndex, float newValue) override;
+        void parameterGestureChanged (int, bool) override {}
+
+        // In the table's order, which is also the host's.
+        std::array<juce::AudioParameterFloat*, floatParameters.size()> parameters;
+        std::array<std::atomic<float>, floatParameters.size()> lastFinite;
     };
 }

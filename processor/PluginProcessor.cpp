@@ -97,7 +97,8 @@ QUELLORAudioProcessor::QUELLORAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "QUELLORParameters", createParameterLayout()),
-      parameterRefs (parameters)
+      parameterRefs (parameters),
+      finiteValues (parameterRefs)
 {
 }
 
@@ -117,7 +118,7 @@ void QUELLORAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     path.prepare (sampleRate,
                   getTotalNumInputChannels(),
-                  parameterRefs.frequency.get(),
+                  finiteValues.of (parameterRefs.frequency),
                   (Parameters::FilterMode) parameterRefs.filterMode.getIndex());
     meterGainReductionDb.store (0.0f, std::memory_order_relaxed);
 }
@@ -138,11 +139,11 @@ bool QUELLORAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 SplitBandPath::Settings QUELLORAudioProcessor::readSettings() const noexcept
 {
-    return { parameterRefs.threshold.get(),
-             parameterRefs.frequency.get(),
-             parameterRefs.attack.get(),
-             parameterRefs.release.get(),
-             parameterRefs.ratio.get(),
+    return { finiteValues.of (parameterRefs.threshold),
+             finiteValues.of (parameterRefs.frequency),
+             finiteValues.of (parameterRefs.attack),
+             finiteValues.of (parameterRefs.release),
+             finiteValues.of (parameterRefs.ratio),
              (Parameters::FilterMode) parameterRefs.filterMode.getIndex() };
 }
 
@@ -202,7 +203,17 @@ void QUELLORAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void QUELLORAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
+    auto state = parameters.copyState();
+
+    // A NaN from the host is saved as the value the path uses in its place.
+    for (const auto& spec : Parameters::floatParameters)
+    {
+        auto param = state.getChildWithProperty ("id", spec.id);
+
+        if (param.isValid() && ! std::isfinite ((double) param.getProperty ("value")))
+            param.setProperty ("value", finiteValues.of (*dynamic_cast<juce::AudioParameterFloat*> (parameters.getParameter (spec.id))), nullptr);
+    }
+
     const auto xml = state.createXml();
     copyXmlToBinary (*xml, destData);
 }

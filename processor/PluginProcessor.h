@@ -54,6 +54,7 @@ private:
     SplitBandPath::Settings readSettings() const noexcept;
 
     Parameters::Refs parameterRefs;
+    Parameters::FiniteValues finiteValues;
     SplitBandPath path;
     std::atomic<float> meterGainReductionDb { 0.0f };
 

@@ -103,4 +103,16 @@ namespace HostedPlugin
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }
+
+    juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock component;
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        if (xml != nullptr)
+            if (const auto* element = xml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (element->getAllSubText());
+
+        return component;
+    }
 } // namespace HostedPlugin

@@ -38,4 +38,7 @@ namespace HostedPlugin
 
     // A fresh hosted instance with its default stereo layout, not yet prepared.
     std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate = 48000.0, int blockSize = 512);
+
+    // What the VST3 component stored, out of JUCE's host-side wrapper around it.
+    juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState);
 } // namespace HostedPlugin

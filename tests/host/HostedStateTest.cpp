@@ -14,19 +14,6 @@ namespace
         for (int i = 0; i < count; ++i)
             processor.getParameters()[i]->setValueNotifyingHost (changedValues[i]);
     }
-
-    // What the VST3 component stored, out of JUCE's host-side wrapper around it.
-    juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
-    {
-        juce::MemoryBlock component;
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-
-        if (xml != nullptr)
-            if (const auto* element = xml->getChildByName ("IComponent"))
-                component.fromBase64Encoding (element->getAllSubText());
-
-        return component;
-    }
 } // namespace
 
 TEST (HostedState, RoundTripRestoresEveryParameterIntoAFreshInstance)
@@ -60,7 +47,7 @@ TEST (HostedState, ComponentStateIsTheProcessorBlobThenTheFrameworkTrailer)
 
     juce::MemoryBlock hostState;
     hosted->getStateInformation (hostState);
-    const auto component = componentStateOf (hostState);
+    const auto component = HostedPlugin::componentStateOf (hostState);
 
     QUELLORAudioProcessor reference;
     setAll (reference, numProcessorParameters);
