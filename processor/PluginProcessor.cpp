@@ -114,13 +114,20 @@ const juce::String QUELLORAudioProcessor::getName() const
     return "QUELLOR";
 }
 
-void QUELLORAudioProcessor::prepareToPlay (double sampleRate, int)
+void QUELLORAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     path.prepare (sampleRate,
                   getTotalNumInputChannels(),
                   finiteValues.of (parameterRefs.frequency),
                   (Parameters::FilterMode) parameterRefs.filterMode.getIndex());
     meterGainReductionDb.store (0.0f, std::memory_order_relaxed);
+
+    // A larger block than announced is processed in slices of this copy.
+    const auto sliceFrames = juce::jmax (maximumExpectedSamplesPerBlock, 1);
+    processedCopy.setSize ((int) path.getChannelStates().size(), sliceFrames);
+    sliceDryWeights.resize ((size_t) sliceFrames);
+    dryWeight.reset (sampleRate, SplitBandPath::modeFadeSeconds);
+    fadeStartsSettled = true;
 }
 
 void QUELLORAudioProcessor::releaseResources()
@@ -149,6 +156,16 @@ SplitBandPath::Settings QUELLORAudioProcessor::readSettings() const noexcept
 
 void QUELLORAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    process (buffer, false);
+}
+
+void QUELLORAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void QUELLORAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept
+{
     const juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();
@@ -160,21 +177,66 @@ void QUELLORAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (ins == 0)
         return;
 
-    if (parameterRefs.bypass.get())
+    const auto bypassed = hostBypassed || parameterRefs.bypass.get();
+    dryWeight.setTargetValue (bypassed ? 1.0f : 0.0f);
+
+    if (fadeStartsSettled)
     {
-        path.bypass();
-        meterGainReductionDb.store (0.0f, std::memory_order_relaxed);
-        return;
+        dryWeight.setCurrentAndTargetValue (dryWeight.getTargetValue());
+        fadeStartsSettled = false;
     }
 
+    const auto settings = readSettings();
     const auto channelsInBuffer = juce::jmin (ins, buffer.getNumChannels());
-    path.process (buffer.getArrayOfWritePointers(), channelsInBuffer, numSamples, readSettings());
+
+    if (bypassed || dryWeight.isSmoothing())
+        processBeside (buffer, juce::jmin (channelsInBuffer, processedCopy.getNumChannels()), settings, bypassed);
+    else
+        path.process (buffer.getArrayOfWritePointers(), channelsInBuffer, numSamples, settings);
 
     const auto& records = path.getChannelStates();
-    meterGainReductionDb.store (records.empty() ? 0.0f : records.front().gainReductionDb.load (std::memory_order_relaxed),
-                                std::memory_order_relaxed);
+    const auto reductionDb = bypassed || records.empty() ? 0.0f : records.front().gainReductionDb.load (std::memory_order_relaxed);
+    meterGainReductionDb.store (reductionDb, std::memory_order_relaxed);
 
     signalPresent.store (rmsOf (buffer.getReadPointer (0), numSamples) > signalPresentRms, std::memory_order_relaxed);
+}
+
+void QUELLORAudioProcessor::processBeside (juce::AudioBuffer<float>& buffer, int numChannels,
+                                           const SplitBandPath::Settings& settings, bool bypassed) noexcept
+{
+    const auto sliceCapacity = processedCopy.getNumSamples();
+
+    if (numChannels == 0 || sliceCapacity == 0)
+        return;
+
+    for (int start = 0; start < buffer.getNumSamples(); start += sliceCapacity)
+    {
+        const auto numFrames = juce::jmin (sliceCapacity, buffer.getNumSamples() - start);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            processedCopy.copyFrom (ch, 0, buffer, ch, start, numFrames);
+
+        path.process (processedCopy.getArrayOfWritePointers(), numChannels, numFrames, settings);
+
+        // Settled in bypass, the input stays as it is.
+        if (bypassed && ! dryWeight.isSmoothing())
+            continue;
+
+        for (int i = 0; i < numFrames; ++i)
+            sliceDryWeights[(size_t) i] = dryWeight.getNextValue();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* output = buffer.getWritePointer (ch, start);
+            const auto* processed = processedCopy.getReadPointer (ch);
+
+            for (int i = 0; i < numFrames; ++i)
+            {
+                const auto dry = sliceDryWeights[(size_t) i];
+                output[i] = processed[i] * (1.0f - dry) + output[i] * dry;
+            }
+        }
+    }
 }
 
 double QUELLORAudioProcessor::getTailLengthSeconds() const { return 0.0; }

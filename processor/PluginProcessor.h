@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <vector>
+
 class QUELLORAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -18,7 +20,11 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+
+    // The host's own bypass switch, when on: the same fade to the dry signal as "bypass".
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -52,11 +58,24 @@ public:
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     SplitBandPath::Settings readSettings() const noexcept;
+    void process (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
+
+    // The path on a copy of the input, in slices the copy holds; the input then fades towards
+    // it as the dry weight falls.
+    void processBeside (juce::AudioBuffer<float>& buffer, int numChannels, const SplitBandPath::Settings& settings, bool bypassed) noexcept;
 
     Parameters::Refs parameterRefs;
     Parameters::FiniteValues finiteValues;
     SplitBandPath path;
     std::atomic<float> meterGainReductionDb { 0.0f };
+
+    // The dry signal's weight in the output, 1 while bypassed; it fades as the filter mode does.
+    // While either bypass switch is on or the fade runs, the path keeps processing a copy of the
+    // input, so that a return meets settled filters and a current envelope.
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> dryWeight;
+    juce::AudioBuffer<float> processedCopy;
+    std::vector<float> sliceDryWeights;
+    bool fadeStartsSettled = true; // the first block after preparing has nothing to fade from
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUELLORAudioProcessor)
 };

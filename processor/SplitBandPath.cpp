@@ -70,12 +70,6 @@ void SplitBandPath::reset() noexcept
         record.reset();
 }
 
-void SplitBandPath::bypass() noexcept
-{
-    for (auto& record : channelStates)
-        record.gainReductionDb.store (0.0f, std::memory_order_relaxed);
-}
-
 void SplitBandPath::makeCoefficients (const float* crossoversHz, FrameCoefficients* frames) const noexcept
 {
     // The framework's Butterworth designs (Q = 1/√2) in its own arithmetic order, one frame

@@ -52,9 +52,6 @@ public:
     // Processes numChannels channels in place. Channels without a record pass untouched.
     void process (float* const* channels, int numChannels, int numSamples, const Settings& settings) noexcept;
 
-    // The bypassed block: audio untouched, nothing changes but the published reductions.
-    void bypass() noexcept;
-
     const std::vector<ChannelState>& getChannelStates() const noexcept { return channelStates; }
     double getSampleRate() const noexcept { return currentSampleRate; }
     const juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& getFrequencySmoother() const noexcept { return frequencySmoother; }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -27,19 +28,20 @@ TEST_P (Realtime, ProcessBlockAllocatesNothing)
     harness::setParameter (processor, "threshold", -60.0f);
     harness::prepare (processor, juce::AudioChannelSet::canonicalChannelSet (c.channels), 48000.0);
 
-    // Both block sizes get their own buffer up front: the test itself must not allocate either.
-    juce::AudioBuffer<float> fullBlock (c.channels, 512), raggedBlock (c.channels, 77);
+    // Every block size gets its own buffer up front: the test itself must not allocate either.
+    juce::AudioBuffer<float> fullBlock (c.channels, 512), raggedBlock (c.channels, 77), largerThanAnnounced (c.channels, 1500);
     juce::MidiBuffer midi;
     auto& frequency = *processor.parameters.getParameter ("frequency");
     auto& mode = *processor.parameters.getParameter ("filterMode");
     auto& bypass = *processor.parameters.getParameter ("bypass");
 
-    // Blocks of every kind: a steady crossover, a ramp, a mode fade, bypass, a ragged size.
+    // Blocks of every kind: a steady crossover, a ramp, a NaN from the host, a mode fade, both
+    // bypass switches fading each way and settled, a ragged size, one larger than announced.
     const allocations::CountingScope scope;
 
-    for (int block = 0; block < 40; ++block)
+    for (int block = 0; block < 60; ++block)
     {
-        auto& buffer = block == 35 ? raggedBlock : fullBlock;
+        auto& buffer = block == 35 ? raggedBlock : (block == 27 || block == 46 ? largerThanAnnounced : fullBlock);
 
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -48,11 +50,21 @@ TEST_P (Realtime, ProcessBlockAllocatesNothing)
         if (block == 10)
             frequency.setValue (0.2f);
 
+        if (block == 15)
+            frequency.setValue (std::numeric_limits<float>::quiet_NaN());
+
+        if (block == 17)
+            frequency.setValue (0.3f);
+
         if (block == 20)
             mode.setValue (1.0f - c.mode);
 
-        bypass.setValue (block == 30 ? 1.0f : 0.0f);
-        processor.processBlock (buffer, midi);
+        bypass.setValue (block >= 25 && block < 30 ? 1.0f : 0.0f);
+
+        if (block >= 40 && block < 48)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
     }
 
     EXPECT_EQ (scope.allocations(), 0);
