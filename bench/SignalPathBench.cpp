@@ -5,7 +5,7 @@
 
 #include <random>
 
-// processBlock at 48 kHz in stereo blocks of 512 frames. A steady crossover stays at 6 kHz; a
+// processBlock at 48 kHz in stereo blocks of 512 frames, also bypassed. A steady crossover stays at 6 kHz; a
 // ramping one gets a new target every block, so a glide is always in progress. The loud
 // signal keeps the high band far above the -40 dB threshold (reduction on every sample), the
 // quiet one far below it.
@@ -77,12 +77,14 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
     }
 
-    void processorBlocks (benchmark::State& state, BenchCase c, Mode mode)
+    // Bypassed, the path still runs on a copy of the block beside the untouched input.
+    void processorBlocks (benchmark::State& state, BenchCase c, Mode mode, bool bypassed)
     {
         QUELLORAudioProcessor processor;
         setParameter (processor, Parameters::ID::threshold, thresholdDb);
         setParameter (processor, Parameters::ID::frequency, steadyHz);
         setParameter (processor, Parameters::ID::filterMode, (float) mode.mode);
+        setParameter (processor, Parameters::ID::bypass, bypassed ? 1.0f : 0.0f);
 
         QUELLORAudioProcessor::BusesLayout layout;
         layout.inputBuses.add (juce::AudioChannelSet::stereo());
@@ -169,7 +171,8 @@ namespace
         {
             for (const auto& mode : modes)
             {
-                benchmark::RegisterBenchmark ((std::string ("SignalPath/") + mode.name + "/" + c.name).c_str(), processorBlocks, c, mode);
+                benchmark::RegisterBenchmark ((std::string ("SignalPath/") + mode.name + "/" + c.name).c_str(), processorBlocks, c, mode, false);
+                benchmark::RegisterBenchmark ((std::string ("Bypassed/") + mode.name + "/" + c.name).c_str(), processorBlocks, c, mode, true);
                 benchmark::RegisterBenchmark ((std::string ("SSE2Path/") + mode.name + "/" + c.name).c_str(),
                                               pathBlocks, c, mode, SplitBandPath::InstructionSet::baseline);
             }
