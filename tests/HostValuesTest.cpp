@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -194,4 +195,30 @@ TEST (Concurrency, StateSavedWhileNaNsArriveHoldsOnlyFiniteValues)
 
     audio.join();
     EXPECT_GT (saves, 0);
+}
+
+TEST (NonFiniteHostValueRealtime, BlocksAfterNaNsFromTheHostAllocateNothing)
+{
+    QUELLORAudioProcessor processor;
+    prepare (processor);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    long allocations = 0;
+
+    for (int block = 0; block < 10; ++block)
+    {
+        // Outside the count: in Debug, JUCE's range reports the NaN through an allocating assertion.
+        for (size_t p = 0; p < Parameters::floatParameters.size(); ++p)
+            sendFromHost (processor, p, block % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.5f);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.9f * (float) (i + block * blockSize)));
+
+        const allocations::CountingScope scope;
+        processor.processBlock (buffer, midi);
+        allocations += scope.allocations();
+    }
+
+    EXPECT_EQ (allocations, 0);
 }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <thread>
 
 namespace
@@ -35,7 +34,7 @@ TEST_P (Realtime, ProcessBlockAllocatesNothing)
     auto& mode = *processor.parameters.getParameter ("filterMode");
     auto& bypass = *processor.parameters.getParameter ("bypass");
 
-    // Blocks of every kind: a steady crossover, a ramp, a NaN from the host, a mode fade, both
+    // Blocks of every kind: a steady crossover, a ramp, a mode fade, both
     // bypass switches fading each way and settled, a ragged size, one larger than announced.
     const allocations::CountingScope scope;
 
@@ -49,12 +48,6 @@ TEST_P (Realtime, ProcessBlockAllocatesNothing)
 
         if (block == 10)
             frequency.setValue (0.2f);
-
-        if (block == 15)
-            frequency.setValue (std::numeric_limits<float>::quiet_NaN());
-
-        if (block == 17)
-            frequency.setValue (0.3f);
 
         if (block == 20)
             mode.setValue (1.0f - c.mode);
