@@ -8,26 +8,43 @@
 #include <ostream>
 #include <string>
 
-// Counts the repaint requests a component makes, without a window or a message loop.
-// The component owns it once installed; keep the raw pointer to read the count.
+// Counts the repaint requests a component makes, its children's included, and the area they cover,
+// without a window or a message loop. The component owns it once installed; keep the reference to
+// read it.
 class RepaintCounter : public juce::CachedComponentImage
 {
 public:
     static RepaintCounter& installOn (juce::Component& component)
     {
         auto* counter = new RepaintCounter();
+        counter->bounds = component.getLocalBounds();
         component.setVisible (true);
         component.setCachedComponentImage (counter);
-        counter->requests = 0;
+        counter->reset();
         return *counter;
     }
 
+    void reset()
+    {
+        requests = 0;
+        area.clear();
+    }
+
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++requests; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++requests; return true; }
+    bool invalidateAll() override { return invalidate (bounds); }
+    bool invalidate (const juce::Rectangle<int>& r) override
+    {
+        ++requests;
+        area.add (r);
+        return true;
+    }
     void releaseResources() override {}
 
     int requests = 0;
+    juce::RectangleList<int> area;   // in the component's own coordinates
+
+private:
+    juce::Rectangle<int> bounds;
 };
 
 // A transparent ARGB image that `draw` has painted into.

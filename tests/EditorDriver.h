@@ -18,6 +18,17 @@ public:
     // The opening animation lasts 15 ticks.
     void finishOpening() { tick (15); }
 
+    // The window's own tick, the meter's and the glow's, as the message loop runs all three timers.
+    void frame (int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            tick();
+            meter().timerCallback();
+            glow().timerCallback();
+        }
+    }
+
     void move (float x, float y) { editor.mouseMove (event ({ x, y }, false)); }
     void exit (float x, float y) { editor.mouseExit (event ({ x, y }, false)); }
 
