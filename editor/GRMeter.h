@@ -3,7 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A column of 20 dots showing 0 to 20 dB of gain reduction, one dot per decibel, filling from the top.
-// It eases its drawn level toward the last value handed in on a 33 ms timer of its own.
+// It eases its drawn level toward the last value handed in on a 33 ms timer of its own, and repaints
+// only the dots whose look the easing changes.
 class GRMeter : public juce::Component,
                 public juce::Timer
 {
@@ -23,6 +24,9 @@ public:
     void timerCallback() override;
 
 private:
+    // The area dot `index` may cover: the dot with its halo.
+    juce::Rectangle<float> haloBounds (int index) const;
+
     juce::Colour offColour { juce::Colour (0xff6c4c28).withAlpha (0.08f) };
     juce::Colour midColour { 0xffe6d1b5 };
     juce::Colour lowColour { juce::Colour (0xffe6d1b5).withAlpha (0.62f) };

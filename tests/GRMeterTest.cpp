@@ -65,7 +65,7 @@ struct EasingCase
     float startDb;            // level settled on before the sequence
     float targetDb;           // reading handed in for the sequence
     std::vector<float> levels;  // displayed level after each tick
-    int repaintingTicks;      // the first this many ticks repaint, the rest do not
+    std::vector<bool> repaints; // whether each tick repaints: only when a dot's look changes
 };
 
 class GRMeterEasing : public testing::TestWithParam<EasingCase>
@@ -77,6 +77,7 @@ TEST_P (GRMeterEasing, FollowsTheReadingTickByTick)
     const auto& param = GetParam();
 
     GRMeter meter;
+    meter.setBounds (272, 158, 20, 140);
     settle (meter, param.startDb);
     auto& counter = RepaintCounter::installOn (meter);
 
@@ -88,7 +89,7 @@ TEST_P (GRMeterEasing, FollowsTheReadingTickByTick)
         meter.timerCallback();
 
         EXPECT_NEAR (displayedLevel (meter), param.levels[tick], 1.0e-4f) << "tick " << tick + 1;
-        EXPECT_EQ (counter.requests - requestsBefore, (int) tick < param.repaintingTicks ? 1 : 0) << "tick " << tick + 1;
+        EXPECT_EQ (counter.requests > requestsBefore, param.repaints[tick]) << "tick " << tick + 1;
     }
 }
 
@@ -96,15 +97,58 @@ INSTANTIATE_TEST_SUITE_P (
     GRMeter,
     GRMeterEasing,
     testing::Values (
-        EasingCase { "EasesUpByPointEight", 0.0f, -10.0f, { 8.0f, 9.6f, 9.92f, 9.984f, 9.9968f }, 4 },
-        EasingCase { "PositiveReadingEasesTheSame", 0.0f, 10.0f, { 8.0f, 9.6f, 9.92f, 9.984f, 9.9968f }, 4 },
+        // Dot 9 turns from mid to hot at 9.92 dB, and stays hot after.
+        EasingCase { "EasesUpByPointEight", 0.0f, -10.0f, { 8.0f, 9.6f, 9.92f, 9.984f, 9.9968f }, { true, true, true, false, false } },
+        EasingCase { "PositiveReadingEasesTheSame", 0.0f, 10.0f, { 8.0f, 9.6f, 9.92f, 9.984f, 9.9968f }, { true, true, true, false, false } },
+        // Below 0.4 dB dot 0 is low until 0.1 dB, and off from there.
         EasingCase { "EasesDownByHalf",
                      10.0f,
                      0.0f,
                      { 5.0f, 2.5f, 1.25f, 0.625f, 0.3125f, 0.15625f, 0.078125f, 0.0390625f, 0.01953125f, 0.009765625f },
-                     9 },
-        EasingCase { "SettledLevelRequestsNoRepaint", 6.0f, -6.0f, { 6.0f, 6.0f }, 0 }),
+                     { true, true, true, true, true, false, true, false, false, false } },
+        EasingCase { "SettledLevelRequestsNoRepaint", 6.0f, -6.0f, { 6.0f, 6.0f }, { false, false } }),
     CaseName());
+
+TEST (GRMeter, RepaintsTheDotsWhoseLookChangedWithTheirHalos)
+{
+    GRMeter meter;
+    meter.setBounds (272, 158, 20, 140);
+    settle (meter, -5.5f);
+    auto& counter = RepaintCounter::installOn (meter);
+
+    // 5.5 eases to 6.3 dB: dot 5 turns from mid to hot, dot 6 from off to low.
+    meter.setGainReduction (-6.5f);
+    meter.timerCallback();
+
+    EXPECT_EQ (counter.area.getBounds(), juce::Rectangle<int> (7, 34, 6, 13));
+}
+
+// Painted after every tick, the meter changes only where it asked to be repainted.
+TEST (GRMeter, ChangesOnlyWhereItAskedForARepaint)
+{
+    GRMeter meter;
+    meter.setBounds (272, 158, 20, 140);
+    auto& counter = RepaintCounter::installOn (meter);
+    auto previous = renderMeter (meter);
+    juce::Random random (3);
+
+    for (int tick = 0; tick < 200; ++tick)
+    {
+        if (tick % 7 == 0)
+            meter.setGainReduction (-24.0f * random.nextFloat());
+
+        counter.reset();
+        meter.timerCallback();
+        const auto current = renderMeter (meter);
+
+        for (int y = 0; y < current.getHeight(); ++y)
+            for (int x = 0; x < current.getWidth(); ++x)
+                if (current.getPixelAt (x, y) != previous.getPixelAt (x, y))
+                    ASSERT_TRUE (counter.area.containsPoint ({ x, y })) << "tick " << tick << ": (" << x << ", " << y << ") changed unasked";
+
+        previous = current;
+    }
+}
 
 TEST (GRMeter, HundredDecibelsStaysFullForTwoTicksOnTheWayDown)
 {
