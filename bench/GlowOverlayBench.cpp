@@ -35,7 +35,8 @@ namespace
         return mask;
     }
 
-    // Mid-flash with the pointer highlight up, so both gradients are drawn and masked.
+    // Pulsing mid-flash with the pointer highlight up, so both gradients are drawn and masked, and
+    // every tick changes them.
     std::unique_ptr<GlowOverlay> glowingOverlay (const juce::Image& mask)
     {
         auto overlay = std::make_unique<GlowOverlay> (GlowSettings {});
@@ -43,6 +44,7 @@ namespace
         overlay->setBounds (0, 0, overlaySize, overlaySize);
         overlay->setMaskImage (mask);
         overlay->setPointerPosition (0.3f, 0.6f);
+        overlay->setPulsing (true);
         overlay->triggerFlash();
 
         for (int tick = 0; tick < 13; ++tick)
@@ -64,12 +66,13 @@ namespace
             if (rebuildEveryFrame)
                 overlay->setMaskImage (mask);
 
+            overlay->timerCallback();
             overlay->paint (g);
             benchmark::ClobberMemory();
         }
     }
 
-    // One frame as the editor shows it: the cache already built.
+    // One tick and the frame it draws, the cache already built.
     void paintMasked (benchmark::State& state) { paintFrames (state, bodyMask(), false); }
     void paintUnmasked (benchmark::State& state) { paintFrames (state, {}, false); }
 

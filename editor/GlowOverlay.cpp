@@ -1,5 +1,6 @@
 #include "GlowOverlay.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -7,10 +8,53 @@ namespace
 {
     constexpr float minimumVisibleLevel = 0.001f;
 
+    // Where the inner stops of each gradient sit; both end in a clear stop at their radius.
+    constexpr std::array<double, 6> centreStopPositions { 0.0, 0.15, 0.3, 0.5, 0.7, 0.85 };
+    constexpr std::array<double, 5> highlightStopPositions { 0.0, 0.2, 0.4, 0.65, 0.85 };
+
     juce::Colour withLevel (juce::Colour colour, float level, float factor)
     {
         return colour.withAlpha (juce::jlimit (0.0f, 1.0f, level * factor));
     }
+
+    template <size_t numStops>
+    bool anyVisible (const std::array<juce::Colour, numStops>& stops)
+    {
+        return std::any_of (stops.begin(), stops.end(), [] (juce::Colour c) { return c.getAlpha() > 0; });
+    }
+
+    template <size_t numStops>
+    juce::ColourGradient radialGradient (const std::array<juce::Colour, numStops>& stops,
+                                         const std::array<double, numStops>& positions,
+                                         juce::Colour rim,
+                                         float cx,
+                                         float cy,
+                                         float radius)
+    {
+        juce::ColourGradient gradient (stops[0], cx, cy, rim, cx + radius, cy, true);
+
+        for (size_t i = 1; i < numStops; ++i)
+            gradient.addColour (positions[i], stops[i]);
+
+        return gradient;
+    }
+}
+
+bool GlowOverlay::Frame::showsCentre() const
+{
+    return anyVisible (centreStops);
+}
+
+bool GlowOverlay::Frame::showsHighlight() const
+{
+    return anyVisible (highlightStops);
+}
+
+bool GlowOverlay::Frame::operator== (const Frame& other) const
+{
+    return centreStops == other.centreStops
+           && highlightStops == other.highlightStops
+           && (! showsHighlight() || (pointerX == other.pointerX && pointerY == other.pointerY));
 }
 
 GlowOverlay::GlowOverlay (const GlowSettings& glowSettings) :
@@ -30,6 +74,8 @@ void GlowOverlay::setMaskImage (const juce::Image& newMaskImage)
 {
     maskImage = newMaskImage;
     maskCacheValid = false;
+    staleArea = glowImage.getBounds();
+    repaint();
 }
 
 void GlowOverlay::triggerFlash()
@@ -93,20 +139,112 @@ void GlowOverlay::timerCallback()
     const auto coefficient = pulseLevel > target ? settings.fallRate : settings.riseRate;
     pulseLevel += (target - pulseLevel) * coefficient;
 
-    repaint();
+    const auto next = frameToShow();
+
+    if (next == shownFrame)
+        return;
+
+    // Before the first size there is nothing to draw into; resized() renders everything then.
+    if (glowImage.isValid())
+    {
+        // The centre glow reaches the whole opening, the highlight only its square, where it was and
+        // where it goes.
+        updateMaskCache();
+        auto changed = openingCover;
+
+        if (next.centreStops == shownFrame.centreStops)
+        {
+            juce::RectangleList<int> reach (highlightReach (shownFrame));
+            reach.add (highlightReach (next));
+            changed.clipTo (reach);
+        }
+
+        invalidate (changed);
+    }
+
+    shownFrame = next;
+}
+
+GlowOverlay::Frame GlowOverlay::frameToShow() const
+{
+    const auto white = juce::Colour (0xffffffff);
+    Frame frame;
+
+    if (pulseLevel > minimumVisibleLevel)
+        frame.centreStops = { withLevel (white, pulseLevel, 1.0f),
+                              withLevel (white, pulseLevel, 0.95f),
+                              withLevel (settings.middleColour, pulseLevel, 0.85f),
+                              withLevel (settings.middleColour, pulseLevel, 0.6f),
+                              withLevel (settings.outerColour, pulseLevel, 0.3f),
+                              withLevel (settings.outerColour, pulseLevel, 0.1f) };
+
+    if (highlightLevel > minimumVisibleLevel)
+        frame.highlightStops = { withLevel (white, highlightLevel, 1.0f),
+                                 withLevel (white, highlightLevel, 0.9f),
+                                 withLevel (settings.middleColour, highlightLevel, 0.6f),
+                                 withLevel (settings.outerColour, highlightLevel, 0.25f),
+                                 withLevel (settings.outerColour, highlightLevel, 0.05f) };
+
+    // Stops too faint for one step of alpha draw nothing, like a gradient not drawn at all.
+    if (! frame.showsCentre())
+        frame.centreStops = {};
+
+    if (! frame.showsHighlight())
+        frame.highlightStops = {};
+
+    frame.pointerX = pointerX;
+    frame.pointerY = pointerY;
+    return frame;
+}
+
+// Beyond its radius the highlight is fully transparent and blending it changes nothing, so only the
+// whole pixels around its circle are drawn: a quarter of the window instead of all of it.
+juce::Rectangle<int> GlowOverlay::highlightReach (const Frame& frame) const
+{
+    if (! frame.showsHighlight())
+        return {};
+
+    const auto w = (float) glowImage.getWidth();
+    const auto h = (float) glowImage.getHeight();
+    const auto radius = settings.highlightRadius * juce::jmax (w, h);
+
+    return juce::Rectangle<float> (w * frame.pointerX - radius, h * frame.pointerY - radius, 2.0f * radius, 2.0f * radius)
+        .getSmallestIntegerContainer()
+        .expanded (1)
+        .getIntersection (glowImage.getBounds());
+}
+
+void GlowOverlay::invalidate (juce::RectangleList<int> area)
+{
+    for (const auto& r : area)
+        repaint (r);
+
+    staleArea.add (area);
 }
 
 void GlowOverlay::paint (juce::Graphics& g)
 {
-    if (pulseLevel < minimumVisibleLevel && highlightLevel < minimumVisibleLevel)
-        return;
-
     if (! glowImage.isValid())
         return;
 
-    renderGlow();
-    applyMask();
+    if (! staleArea.isEmpty())
+    {
+        renderGlow (staleArea);
+        staleArea.clear();
+    }
 
+    if (! shownFrame.showsCentre() && ! shownFrame.showsHighlight())
+        return;
+
+    // Only where the glow can show: blending clear pixels would cost as much as blending lit ones.
+    updateMaskCache();
+    auto lit = openingCover;
+
+    if (! shownFrame.showsCentre())
+        lit.clipTo (highlightReach (shownFrame));
+
+    const juce::Graphics::ScopedSaveState savedState (g);
+    g.getInternalContext().clipToRectangleList (lit);
     g.setOpacity (1.0f);
     g.drawImageAt (glowImage, 0, 0);
 }
@@ -114,112 +252,102 @@ void GlowOverlay::paint (juce::Graphics& g)
 void GlowOverlay::resized()
 {
     if (getWidth() > 0 && getHeight() > 0)
+    {
         glowImage = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
-}
-
-void GlowOverlay::renderGlow()
-{
-    glowImage.clear (glowImage.getBounds());
-
-    juce::Graphics g (glowImage);
-
-    const auto w = (float) glowImage.getWidth();
-    const auto h = (float) glowImage.getHeight();
-    const auto largerSide = juce::jmax (w, h);
-    const auto area = juce::Rectangle<float> (0.0f, 0.0f, w, h);
-    const auto white = juce::Colour (0xffffffff);
-
-    if (pulseLevel > minimumVisibleLevel)
-    {
-        const auto cx = 0.5f * w;
-        const auto cy = 0.5f * h;
-
-        juce::ColourGradient centreGlow (withLevel (white, pulseLevel, 1.0f),
-                                         cx,
-                                         cy,
-                                         settings.outerColour.withAlpha (0.0f),
-                                         cx + 0.95f * largerSide,
-                                         cy,
-                                         true);
-        centreGlow.addColour (0.15, withLevel (white, pulseLevel, 0.95f));
-        centreGlow.addColour (0.3, withLevel (settings.middleColour, pulseLevel, 0.85f));
-        centreGlow.addColour (0.5, withLevel (settings.middleColour, pulseLevel, 0.6f));
-        centreGlow.addColour (0.7, withLevel (settings.outerColour, pulseLevel, 0.3f));
-        centreGlow.addColour (0.85, withLevel (settings.outerColour, pulseLevel, 0.1f));
-
-        g.setGradientFill (centreGlow);
-        g.fillRect (area);
-    }
-
-    if (highlightLevel > minimumVisibleLevel)
-    {
-        const auto px = w * pointerX;
-        const auto py = h * pointerY;
-        const auto radius = settings.highlightRadius * largerSide;
-
-        juce::ColourGradient highlight (withLevel (white, highlightLevel, 1.0f),
-                                        px,
-                                        py,
-                                        settings.outerColour.withAlpha (0.0f),
-                                        px + radius,
-                                        py,
-                                        true);
-        highlight.addColour (0.2, withLevel (white, highlightLevel, 0.9f));
-        highlight.addColour (0.4, withLevel (settings.middleColour, highlightLevel, 0.6f));
-        highlight.addColour (0.65, withLevel (settings.outerColour, highlightLevel, 0.25f));
-        highlight.addColour (0.85, withLevel (settings.outerColour, highlightLevel, 0.05f));
-
-        // Beyond its radius the highlight is fully transparent and blending it changes nothing, so only
-        // the whole pixels around its circle are filled: a quarter of the window instead of all of it.
-        const auto reach = juce::Rectangle<float> (px - radius, py - radius, 2.0f * radius, 2.0f * radius)
-                               .getSmallestIntegerContainer()
-                               .expanded (1)
-                               .toFloat();
-
-        g.setGradientFill (highlight);
-        g.fillRect (area.getIntersection (reach));
+        staleArea = glowImage.getBounds();
     }
 }
 
-void GlowOverlay::applyMask()
+void GlowOverlay::updateMaskCache()
 {
-    if (! glowImage.isValid() || ! maskImage.isValid())
+    if (! maskImage.isValid())
+    {
+        openingCover = glowImage.getBounds();
+    }
+    else if (! maskCacheValid || maskCache.getBounds() != glowImage.getBounds())
+    {
+        rebuildMask();
+    }
+}
+
+void GlowOverlay::renderGlow (const juce::RectangleList<int>& outdated)
+{
+    for (const auto& r : outdated)
+        glowImage.clear (r);
+
+    if (! shownFrame.showsCentre() && ! shownFrame.showsHighlight())
         return;
 
-    if (! maskCacheValid
-        || ! maskCache.isValid()
-        || maskCache.getWidth() != glowImage.getWidth()
-        || maskCache.getHeight() != glowImage.getHeight())
-        rebuildMask();
+    // Pixels in the mask's solid core stay clear.
+    updateMaskCache();
+    auto area = outdated;
+    area.clipTo (openingCover);
+
+    if (area.isEmpty())
+        return;
+
+    {
+        juce::LowLevelGraphicsSoftwareRenderer context (glowImage, {}, area);
+        juce::Graphics g (context);
+
+        const auto w = (float) glowImage.getWidth();
+        const auto h = (float) glowImage.getHeight();
+        const auto largerSide = juce::jmax (w, h);
+        const auto rim = settings.outerColour.withAlpha (0.0f);
+
+        if (shownFrame.showsCentre())
+        {
+            g.setGradientFill (radialGradient (shownFrame.centreStops, centreStopPositions, rim, 0.5f * w, 0.5f * h, 0.95f * largerSide));
+            g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
+        }
+
+        if (shownFrame.showsHighlight())
+        {
+            g.setGradientFill (radialGradient (shownFrame.highlightStops, highlightStopPositions, rim,
+                                               w * shownFrame.pointerX, h * shownFrame.pointerY, settings.highlightRadius * largerSide));
+            g.fillRect (highlightReach (shownFrame).toFloat());
+        }
+    }
+
+    applyMask (area);
+}
+
+void GlowOverlay::applyMask (const juce::RectangleList<int>& area)
+{
+    if (! maskImage.isValid())
+        return;
 
     const juce::Image::BitmapData glow (glowImage, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData mask (maskCache, juce::Image::BitmapData::readOnly);
 
-    for (int y = 0; y < glow.height; ++y)
+    for (const auto& r : area)
     {
-        auto* glowPixel = reinterpret_cast<juce::PixelARGB*> (glow.getLinePointer (y));
-        const auto* maskValue = mask.getLinePointer (y);
-
-        for (int x = 0; x < glow.width; ++x, ++glowPixel, maskValue += mask.pixelStride)
+        for (int y = r.getY(); y < r.getBottom(); ++y)
         {
-            const auto m = (juce::uint32) *maskValue;
+            auto* glowPixel = reinterpret_cast<juce::PixelARGB*> (glow.getPixelPointer (r.getX(), y));
+            const auto* maskValue = mask.getPixelPointer (r.getX(), y);
 
-            // Most of the window lies outside the mask's reach; those pixels are left as drawn.
-            if (m == 255)
-                continue;
-
-            if (m == 0)
+            for (int x = r.getX(); x < r.getRight(); ++x, ++glowPixel, maskValue += mask.pixelStride)
             {
-                glowPixel->setARGB (0, 0, 0, 0);
-                continue;
-            }
+                const auto m = (juce::uint32) *maskValue;
 
-            // The same round trip through an unpremultiplied colour as reading and writing the pixel
-            // as a juce::Colour, so the result is bit-identical to that slower path.
-            auto colour = glowPixel->getUnpremultiplied();
-            colour.setAlpha ((juce::uint8) (colour.getAlpha() * m / 255));
-            colour.premultiply();
-            *glowPixel = colour;
+                // Most of the window lies outside the mask's reach; those pixels are left as drawn.
+                if (m == 255)
+                    continue;
+
+                if (m == 0)
+                {
+                    glowPixel->setARGB (0, 0, 0, 0);
+                    continue;
+                }
+
+                // The same round trip through an unpremultiplied colour as reading and writing the pixel
+                // as a juce::Colour, so the result is bit-identical to that slower path.
+                auto colour = glowPixel->getUnpremultiplied();
+                colour.setAlpha ((juce::uint8) (colour.getAlpha() * m / 255));
+                colour.premultiply();
+                *glowPixel = colour;
+            }
         }
     }
 }
@@ -346,5 +474,32 @@ void GlowOverlay::rebuildMask()
         }
     }
 
+    findMaskCore();
     maskCacheValid = true;
+}
+
+// The glow can show anywhere but in the mask's solid core: the largest rectangle of cut pixels found
+// by shrinking the mask's place evenly. That leaves a handful of rectangles to draw and repaint.
+void GlowOverlay::findMaskCore()
+{
+    const juce::Image::BitmapData cache (maskCache, juce::Image::BitmapData::readOnly);
+
+    const auto allCut = [&] (juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (*cache.getPixelPointer (x, y) != 0)
+                    return false;
+
+        return true;
+    };
+
+    auto core = juce::Rectangle<int> ((int) settings.maskOffsetX, (int) settings.maskOffsetY, maskImage.getWidth(), maskImage.getHeight())
+                    .getIntersection (maskCache.getBounds());
+
+    while (! core.isEmpty() && ! allCut (core))
+        core = core.reduced (1);
+
+    openingCover = maskCache.getBounds();
+    openingCover.subtract (core);
 }

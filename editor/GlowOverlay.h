@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 // Fixed values of the glow, filled once by the editor; the defaults are the editor's own look.
 // A level is an opacity from 0 to 1.
 struct GlowSettings
@@ -45,13 +47,35 @@ public:
     void timerCallback() override;
 
 private:
-    void renderGlow();
-    void applyMask();
+    // What one frame of the glow draws: its gradients' inner stops, whose 8-bit alphas carry the
+    // levels, and where the highlight sits. Frames that draw the same compare equal.
+    struct Frame
+    {
+        std::array<juce::Colour, 6> centreStops;      // all clear when the centre glow is not drawn
+        std::array<juce::Colour, 5> highlightStops;   // all clear when the highlight is not drawn
+        float pointerX = 0.5f;
+        float pointerY = 0.5f;
+
+        bool showsCentre() const;
+        bool showsHighlight() const;
+        bool operator== (const Frame& other) const;
+        bool operator!= (const Frame& other) const { return ! operator== (other); }
+    };
+
+    Frame frameToShow() const;
+    juce::Rectangle<int> highlightReach (const Frame& frame) const;
+    void updateMaskCache();
+    void invalidate (juce::RectangleList<int> area);
+    void renderGlow (const juce::RectangleList<int>& area);
+    void applyMask (const juce::RectangleList<int>& area);
     void rebuildMask();
+    void findMaskCore();
 
     GlowSettings settings;
     juce::Image maskImage;
-    juce::Image glowImage;
+    juce::Image glowImage;   // holds shownFrame, except over staleArea
+    Frame shownFrame;
+    juce::RectangleList<int> staleArea;
     float pulsePhase = 0.0f;
     float pulseLevel = 0.0f;
     float highlightLevel = 0.0f;
@@ -61,6 +85,7 @@ private:
     float flashPhase = 0.0f;
     bool pulsing = false;
     juce::Image maskCache;   // per-pixel multiplier 0 to 255 of the glow's alpha
+    juce::RectangleList<int> openingCover;   // every pixel whose multiplier is not 0, in a few rectangles
     bool maskCacheValid = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlowOverlay)

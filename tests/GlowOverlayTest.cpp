@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P (GlowOverlay,
                           CaseName());
 
 //==============================================================================
-TEST (GlowOverlay, RepaintsEveryTickYetDrawsNothingWhileDark)
+TEST (GlowOverlay, DarkTicksRequestNoRepaintAndDrawNothing)
 {
     GlowOverlay overlay (immediateSettings());
     overlay.setBounds (0, 0, 400, 400);
@@ -214,9 +215,121 @@ TEST (GlowOverlay, RepaintsEveryTickYetDrawsNothingWhileDark)
     for (int tick = 1; tick <= 3; ++tick)
     {
         overlay.timerCallback();
-        EXPECT_EQ (counter.requests, tick);
+        EXPECT_EQ (counter.requests, 0) << "tick " << tick;
         EXPECT_TRUE (imagesEqual (paintOverlay (overlay), empty)) << "tick " << tick;
     }
+}
+
+TEST (GlowOverlay, SettledHighlightRequestsNoRepaint)
+{
+    GlowOverlay overlay (GlowSettings {});
+    overlay.setBounds (0, 0, 400, 400);
+    overlay.setPointerPosition (0.2f, 0.7f);
+
+    // The highlight's level keeps easing, but after a few seconds no longer by a step of alpha.
+    for (int tick = 0; tick < 300; ++tick)
+        overlay.timerCallback();
+
+    auto& counter = RepaintCounter::installOn (overlay);
+    const auto settled = paintOverlay (overlay);
+    overlay.timerCallback();
+
+    EXPECT_EQ (counter.requests, 0);
+    EXPECT_TRUE (imagesEqual (paintOverlay (overlay), settled));
+}
+
+namespace
+{
+    // A mask like the artwork's: a solid body in the middle, soft at its rim.
+    juce::Image bodyMask()
+    {
+        juce::Image mask (juce::Image::ARGB, 326, 326, true);
+        juce::Graphics g (mask);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.fillRoundedRectangle ({ 2.0f, 2.0f, 322.0f, 322.0f }, 40.0f);
+        return mask;
+    }
+
+    struct GlowStep
+    {
+        const char* name;
+        std::function<void (GlowOverlay&)> apply;
+    };
+
+    // Flash, pulse, a pulse that stops, then pointer moves near and far, each followed by a tick.
+    std::vector<GlowStep> glowSteps (juce::Random& random)
+    {
+        std::vector<GlowStep> steps;
+        const auto add = [&] (const char* name, int ticks, std::function<void (GlowOverlay&)> change)
+        {
+            for (int i = 0; i < ticks; ++i)
+                steps.push_back ({ name, change });
+        };
+
+        add ("flash", 1, [] (GlowOverlay& o) { o.triggerFlash(); });
+        add ("flashing", 8, [] (GlowOverlay&) {});
+        add ("pulsing", 12, [] (GlowOverlay& o) { o.setPulsing (true); });
+        add ("falling", 60, [] (GlowOverlay& o) { o.setPulsing (false); });
+        add ("pointer steps", 6, [&random] (GlowOverlay& o) { o.setPointerPosition (0.05f + 0.1f * random.nextFloat(), 0.9f); });
+        add ("pointer jumps", 6, [&random] (GlowOverlay& o) { o.setPointerPosition (random.nextFloat(), random.nextFloat()); });
+        return steps;
+    }
+}
+
+// Painted after every tick, as a window does, the overlay must change only where it asked to be
+// repainted, and end up as an overlay that draws the same state in one go.
+TEST (GlowOverlay, ChangesOnlyWhereItAskedForARepaint)
+{
+    juce::Random random (7);
+    GlowOverlay overlay (GlowSettings {});
+    overlay.setBounds (0, 0, 400, 400);
+    overlay.setMaskImage (bodyMask());
+    auto& counter = RepaintCounter::installOn (overlay);
+    auto previous = paintOverlay (overlay);
+
+    for (const auto& step : glowSteps (random))
+    {
+        counter.reset();
+        step.apply (overlay);
+        overlay.timerCallback();
+        const auto current = paintOverlay (overlay);
+
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (current.getPixelAt (x, y) != previous.getPixelAt (x, y))
+                    ASSERT_TRUE (counter.area.containsPoint ({ x, y })) << step.name << ": (" << x << ", " << y << ") changed unasked";
+
+        previous = current;
+    }
+
+    random.setSeed (7);
+    GlowOverlay unpainted (GlowSettings {});
+    unpainted.setBounds (0, 0, 400, 400);
+    unpainted.setMaskImage (bodyMask());
+
+    for (const auto& step : glowSteps (random))
+    {
+        step.apply (unpainted);
+        unpainted.timerCallback();
+    }
+
+    EXPECT_TRUE (imagesEqual (previous, paintOverlay (unpainted)));
+}
+
+TEST (GlowOverlay, PulseRepaintsNothingInsideTheMasksSolidCore)
+{
+    GlowOverlay overlay (GlowSettings {});
+    overlay.setBounds (0, 0, 400, 400);
+    overlay.setMaskImage (bodyMask());
+    overlay.setPulsing (true);
+    overlay.timerCallback();
+    auto& counter = RepaintCounter::installOn (overlay);
+
+    overlay.timerCallback();
+
+    EXPECT_GT (counter.requests, 0);
+    EXPECT_TRUE (counter.area.containsRectangle ({ 0, 0, 400, 39 }));   // the glow around the body
+    EXPECT_FALSE (counter.area.intersectsRectangle ({ 90, 90, 220, 220 }));
 }
 
 TEST (GlowOverlay, DrawsNothingBeforeItHasASize)
