@@ -276,6 +276,54 @@ void QUELLORAudioProcessorEditor::resized()
 //==============================================================================
 void QUELLORAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    drawArtwork (g);
+    drawThresholdHandle (g);
+    drawKnobIndicator (g);
+    drawFilterModeGlyph (g);
+    drawBubble (g, shownBubble (frequencyLabel, showFrequencyBubble), shownFrequencyBubble);
+    drawBubble (g, shownBubble (thresholdLabel, showThresholdBubble), shownThresholdBubble);
+}
+
+// A tick repaints only the parts whose drawn value changed: an idle window asks for nothing.
+void QUELLORAudioProcessorEditor::repaintChangedParts()
+{
+    const auto handle = thresholdHandleArea();
+    const auto angle = knobIndicatorAngle();
+    const auto frequencyBubble = shownBubble (frequencyLabel, showFrequencyBubble);
+    const auto thresholdBubble = shownBubble (thresholdLabel, showThresholdBubble);
+
+    for (const auto& area : { shownHandle.areaToRepaint (handle, handle),
+                              shownIndicator.areaToRepaint (angle, knobIndicatorArea (angle)),
+                              shownHighpass.areaToRepaint (showsHighpass(), filterModeButton.getBounds()),
+                              shownFrequencyBubble.areaToRepaint (frequencyBubble, frequencyBubble.bounds),
+                              shownThresholdBubble.areaToRepaint (thresholdBubble, thresholdBubble.bounds) })
+        if (! area.isEmpty())
+            repaint (area);
+}
+
+// The artwork never changes: it is drawn once at the physical scale of the context, so that copying
+// it is as sharp as drawing it, and again only when that scale changes.
+void QUELLORAudioProcessorEditor::drawArtwork (juce::Graphics& g)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (! artworkCache.isValid() || scale != artworkCacheScale)
+    {
+        // Opaque, so kept without alpha: copying it then blends nothing.
+        const auto size = (getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+        artworkCache = juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), true);
+        artworkCacheScale = scale;
+
+        juce::Graphics cacheGraphics (artworkCache);
+        cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
+        renderArtwork (cacheGraphics);
+    }
+
+    g.drawImageTransformed (artworkCache, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void QUELLORAudioProcessorEditor::renderArtwork (juce::Graphics& g)
+{
     g.fillAll (juce::Colour (0xffffffff));
 
     if (backgroundImage.isValid())
@@ -288,30 +336,54 @@ void QUELLORAudioProcessorEditor::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0xffff0000));
         g.drawText ("BACKGROUND PNG NOT FOUND", getLocalBounds().toFloat(), juce::Justification::centred, true);
     }
-
-    drawThresholdHandle (g);
-    drawKnobIndicator (g);
-    drawFilterModeGlyph (g);
-
-    if (showFrequencyBubble && frequencyLabel.isVisible())
-        drawBubble (g, frequencyLabel);
-
-    if (showThresholdBubble && thresholdLabel.isVisible())
-        drawBubble (g, thresholdLabel);
 }
 
-void QUELLORAudioProcessorEditor::drawThresholdHandle (juce::Graphics& g)
+juce::Rectangle<int> QUELLORAudioProcessorEditor::thresholdHandleArea() const
 {
     if (! sliderHandleImage.isValid())
-        return;
+        return {};
 
     const auto y = thresholdHandleY();
     const auto w = (float) sliderHandleImage.getWidth() * 0.5f;
     const auto h = (float) sliderHandleImage.getHeight() * 0.5f;
 
+    return { (int) (thresholdTrackX - w / 2.0f), (int) (y - h / 2.0f), (int) w, (int) h };
+}
+
+void QUELLORAudioProcessorEditor::drawThresholdHandle (juce::Graphics& g)
+{
+    const auto area = thresholdHandleArea();
+
+    if (area.isEmpty())
+        return;
+
     g.drawImage (sliderHandleImage,
-                 (int) (thresholdTrackX - w / 2.0f), (int) (y - h / 2.0f), (int) w, (int) h,
+                 area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                  0, 0, sliderHandleImage.getWidth(), sliderHandleImage.getHeight());
+    shownHandle.drawn (area, area);
+}
+
+float QUELLORAudioProcessorEditor::knobIndicatorAngle() const
+{
+    // 260 degrees of travel, starting 1 degree past the image's own lower-left pointer.
+    return sliderProportion (frequencySlider) * 4.537856f + 0.017453292f;
+}
+
+juce::AffineTransform QUELLORAudioProcessorEditor::knobIndicatorTransform (float angle) const
+{
+    return juce::AffineTransform::scale (0.5f)
+        .translated (-(float) knobIndicatorImage.getWidth() / 4.0f, -(float) knobIndicatorImage.getHeight() / 4.0f)
+        .rotated (angle)
+        .translated (knobBounds.getCentreX(), knobBounds.getCentreY() + 4.0f);
+}
+
+juce::Rectangle<int> QUELLORAudioProcessorEditor::knobIndicatorArea (float angle) const
+{
+    if (! knobIndicatorImage.isValid())
+        return {};
+
+    // A pixel more all round for the resampled edges.
+    return knobIndicatorImage.getBounds().toFloat().transformedBy (knobIndicatorTransform (angle)).getSmallestIntegerContainer().expanded (1);
 }
 
 void QUELLORAudioProcessorEditor::drawKnobIndicator (juce::Graphics& g)
@@ -319,20 +391,19 @@ void QUELLORAudioProcessorEditor::drawKnobIndicator (juce::Graphics& g)
     if (! knobIndicatorImage.isValid())
         return;
 
-    // 260 degrees of travel, starting 1 degree past the image's own lower-left pointer.
-    const auto angle = sliderProportion (frequencySlider) * 4.537856f + 0.017453292f;
-    const auto transform = juce::AffineTransform::scale (0.5f)
-                               .translated (-(float) knobIndicatorImage.getWidth() / 4.0f,
-                                            -(float) knobIndicatorImage.getHeight() / 4.0f)
-                               .rotated (angle)
-                               .translated (knobBounds.getCentreX(), knobBounds.getCentreY() + 4.0f);
+    const auto angle = knobIndicatorAngle();
+    g.drawImageTransformed (knobIndicatorImage, knobIndicatorTransform (angle));
+    shownIndicator.drawn (angle, knobIndicatorArea (angle));
+}
 
-    g.drawImageTransformed (knobIndicatorImage, transform);
+bool QUELLORAudioProcessorEditor::showsHighpass() const
+{
+    return parameter (Parameters::ID::filterMode).getValue() > 0.5f;
 }
 
 void QUELLORAudioProcessorEditor::drawFilterModeGlyph (juce::Graphics& g)
 {
-    const auto highpass = parameter (Parameters::ID::filterMode).getValue() > 0.5f;
+    const auto highpass = showsHighpass();
     const auto bounds = filterModeButton.getBounds().toFloat();
     const auto cx = bounds.getX() + bounds.getWidth() / 2.0f;
     const auto cy = bounds.getY() + bounds.getHeight() / 2.0f + 1.0f;
@@ -356,18 +427,32 @@ void QUELLORAudioProcessorEditor::drawFilterModeGlyph (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xffffffff));
     g.strokePath (glyph, juce::PathStrokeType (1.5f));
+    shownHighpass.drawn (highpass, filterModeButton.getBounds());
 }
 
-void QUELLORAudioProcessorEditor::drawBubble (juce::Graphics& g, const juce::Label& label)
+// A bubble shows once its label does, in the label's place.
+QUELLORAudioProcessorEditor::Bubble QUELLORAudioProcessorEditor::shownBubble (const juce::Label& label, bool wanted) const
 {
-    const auto r = label.getBounds().toFloat();
+    if (! wanted || ! label.isVisible())
+        return {};
+
+    return { label.getText(), label.getBounds() };
+}
+
+void QUELLORAudioProcessorEditor::drawBubble (juce::Graphics& g, const Bubble& bubble, ShownPart<Bubble>& shown)
+{
+    if (bubble.bounds.isEmpty())
+        return;
+
+    const auto r = bubble.bounds.toFloat();
 
     g.setColour (juce::Colour (0xd95a4632));
     g.fillRoundedRectangle (r, 4.0f);
 
     g.setColour (juce::Colour (0xffffffff));
     g.setFont (bubbleFont());
-    g.drawText (label.getText(), r, juce::Justification::centred, true);
+    g.drawText (bubble.text, r, juce::Justification::centred, true);
+    shown.drawn (bubble, bubble.bounds);
 }
 
 //==============================================================================
@@ -596,7 +681,7 @@ void QUELLORAudioProcessorEditor::timerCallback()
                                          juce::jlimit (0.0f, 1.0f, (float) mouse.y / (float) getHeight()));
     }
 
-    repaint();
+    repaintChangedParts();
 }
 
 //==============================================================================

@@ -51,10 +51,58 @@ private:
     void cyclePreset();
     void toggleFilterMode();
 
+    // A part of the window drawn from one value. It keeps the value the last tick asked for and every
+    // place a paint drew the part since, so that a tick repaints all of them when the value changed,
+    // whatever moved it meanwhile, and nothing when it did not.
+    template <typename Value>
+    struct ShownPart
+    {
+        void drawn (const Value& value, juce::Rectangle<int> area)
+        {
+            shownArea = shownArea.getUnion (area);
+            stale = stale || ! (value == asked);
+        }
+
+        juce::Rectangle<int> areaToRepaint (const Value& value, juce::Rectangle<int> area)
+        {
+            if (value == asked && ! stale)
+                return {};
+
+            const auto changed = shownArea.getUnion (area);
+            asked = value;
+            shownArea = area;
+            stale = false;
+            return changed;
+        }
+
+        Value asked {};
+        juce::Rectangle<int> shownArea;
+        bool stale = true;
+    };
+
+    struct Bubble
+    {
+        juce::String text;
+        juce::Rectangle<int> bounds;   // empty while the bubble is hidden
+
+        bool operator== (const Bubble& other) const { return text == other.text && bounds == other.bounds; }
+    };
+
+    void repaintChangedParts();
+
+    void drawArtwork (juce::Graphics& g);
+    void renderArtwork (juce::Graphics& g);
     void drawThresholdHandle (juce::Graphics& g);
     void drawKnobIndicator (juce::Graphics& g);
     void drawFilterModeGlyph (juce::Graphics& g);
-    void drawBubble (juce::Graphics& g, const juce::Label& label);
+    void drawBubble (juce::Graphics& g, const Bubble& bubble, ShownPart<Bubble>& shown);
+
+    juce::Rectangle<int> thresholdHandleArea() const;
+    float knobIndicatorAngle() const;
+    juce::AffineTransform knobIndicatorTransform (float angle) const;
+    juce::Rectangle<int> knobIndicatorArea (float angle) const;
+    bool showsHighpass() const;
+    Bubble shownBubble (const juce::Label& label, bool wanted) const;
 
     juce::Rectangle<float> thresholdZone() const;
     float thresholdHandleY() const;
@@ -83,6 +131,16 @@ private:
     juce::Image backgroundImage;
     juce::Image knobIndicatorImage;
     juce::Image sliderHandleImage;
+
+    // The background drawn once at the physical scale of the context it is shown in.
+    juce::Image artworkCache;
+    float artworkCacheScale = 0.0f;
+
+    ShownPart<juce::Rectangle<int>> shownHandle;
+    ShownPart<float> shownIndicator;
+    ShownPart<bool> shownHighpass;
+    ShownPart<Bubble> shownFrequencyBubble;
+    ShownPart<Bubble> shownThresholdBubble;
 
     juce::Rectangle<float> knobBounds { 150.0f, 150.0f, 100.0f, 100.0f };
     float thresholdTrackX = 130.0f;
