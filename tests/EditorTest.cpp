@@ -1,3 +1,4 @@
+#include "ComponentTestSupport.h"
 #include "EditorDriver.h"
 #include "HostRecorder.h"
 #include "ProcessorHarness.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <string>
 #include <thread>
@@ -900,4 +902,109 @@ TEST_F (EditorTest, ArtworkHasItsSizes)
     EXPECT_EQ (size (embedded.knobIndicator), juce::Rectangle<int> (234, 234));
     EXPECT_EQ (size (embedded.sliderHandle), juce::Rectangle<int> (127, 127));
     EXPECT_EQ (size (embedded.glowMask), juce::Rectangle<int> (326, 326));
+}
+
+//==============================================================================
+class RepaintTest : public EditorTest
+{
+protected:
+    // The window long after opening: the flash over, the pointer highlight settled, the meter dark.
+    void openAndSettle()
+    {
+        open();
+        driver->finishOpening();
+        driver->frame (300);
+    }
+};
+
+TEST_F (RepaintTest, IdleWindowRequestsNoRepaint)
+{
+    openAndSettle();
+    auto& repaints = RepaintCounter::installOn (*editor);
+
+    driver->frame (5);
+
+    EXPECT_EQ (repaints.requests, 0);
+}
+
+TEST_F (RepaintTest, MeterChangeRepaintsOnlyTheMeter)
+{
+    openAndSettle();
+    auto& repaints = RepaintCounter::installOn (*editor);
+
+    driver->meter().setGainReduction (-6.0f);
+    driver->meter().timerCallback();
+
+    EXPECT_GT (repaints.requests, 0);
+    EXPECT_TRUE (driver->meter().getBounds().contains (repaints.area.getBounds())) << repaints.area.getBounds().toString();
+}
+
+// Drawn after every frame, as a window is, the window changes only where it asked to be repainted,
+// whatever moved its parts: the opening, the host, a hovering pointer, the meter, the glow.
+TEST_F (RepaintTest, ChangesOnlyWhereItAskedForARepaint)
+{
+    open();
+    auto& repaints = RepaintCounter::installOn (*editor);
+    auto previous = driver->snapshot();
+
+    const auto frame = [&] (const char* what, const std::function<void()>& change)
+    {
+        repaints.reset();
+        change();
+        driver->frame();
+        const auto current = driver->snapshot();
+
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (current.getPixelAt (x, y) != previous.getPixelAt (x, y))
+                    ASSERT_TRUE (repaints.area.containsPoint ({ x, y })) << what << ": (" << x << ", " << y << ") changed unasked";
+
+        previous = current;
+    };
+
+    for (int i = 0; i < 20; ++i)
+        frame ("opening", [] {});
+
+    frame ("host threshold", [&] { setParameter (Parameters::ID::threshold, -70.0f); });
+    frame ("host frequency", [&] { setParameter (Parameters::ID::frequency, 3000.0f); });
+    frame ("host filter mode", [&] { setParameter (Parameters::ID::filterMode, 1.0f); });
+    frame ("hover", [&] { driver->move (110.0f, 250.0f); });
+    frame ("host threshold under the bubble", [&] { setParameter (Parameters::ID::threshold, -20.0f); });
+
+    for (int i = 0; i < 5; ++i)
+        frame ("meter and glow", [&] { driver->meter().setGainReduction (-4.0f * (float) i); driver->glow().setPulsing (true); });
+}
+
+// The artwork is copied from an image drawn once; at every scale it must look as drawn directly.
+TEST_F (EditorTest, ArtworkAtEveryScaleLooksAsDrawnDirectly)
+{
+    open();
+    driver->finishOpening();
+    const auto background = juce::ImageCache::getFromMemory (Artwork::embedded().background.data, Artwork::embedded().background.size);
+
+    // The title and the logo: no other part draws there.
+    const juce::Rectangle<int> artworkOnly { 60, 40, 280, 75 };
+
+    for (const auto scale : { 1.0f, 2.0f, 1.5f, 1.0f })
+    {
+        const auto shown = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+        const auto direct = renderImage (shown.getWidth(), shown.getHeight(), [&] (juce::Graphics& g)
+        {
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.fillAll (juce::Colours::white);
+            g.drawImage (background, editor->getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        });
+
+        auto largest = 0;
+        const auto area = (artworkOnly.toFloat() * scale).toNearestInt();
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = shown.getPixelAt (x, y), q = direct.getPixelAt (x, y);
+                largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()));
+            }
+
+        EXPECT_LE (largest, 1) << "at " << scale << "x";
+    }
 }
