@@ -28,6 +28,7 @@ struct GlowSettings
 // while a signal is present and flashes once on opening, plus a small highlight under the pointer.
 // Every pixel with any alpha in the mask image keeps the glow out; around that shape it fades in over
 // featherRadius pixels.
+// It keeps its last drawn frame and repaints only where a tick changes it, so a glow at rest costs nothing.
 class GlowOverlay : public juce::Component,
                     public juce::Timer
 {
@@ -59,7 +60,6 @@ private:
         bool showsCentre() const;
         bool showsHighlight() const;
         bool operator== (const Frame& other) const;
-        bool operator!= (const Frame& other) const { return ! operator== (other); }
     };
 
     Frame frameToShow() const;
@@ -85,7 +85,7 @@ private:
     float flashPhase = 0.0f;
     bool pulsing = false;
     juce::Image maskCache;   // per-pixel multiplier 0 to 255 of the glow's alpha
-    juce::RectangleList<int> openingCover;   // every pixel whose multiplier is not 0, in a few rectangles
+    juce::RectangleList<int> openingCover;   // covers every pixel whose multiplier is not 0, in a few rectangles
     bool maskCacheValid = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlowOverlay)
