@@ -6,14 +6,18 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 
 run_tests=OFF
-[ "${1:-}" = "--test" ] && run_tests=ON
+package_sets=(build windows)
+if [ "${1:-}" = "--test" ]; then
+    run_tests=ON
+    package_sets+=(test)
+fi
 
 build=$source_dir/build/windows
 deps=$build/deps
 prefix=$deps/prefix
 toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
 
-scripts/deps.sh
+scripts/deps.sh "${package_sets[@]}"
 
 # Debian's JUCE sits in the multiarch folder, which CMake does not search when cross-compiling.
 juce_dir=$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig.cmake$')")

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need. Safe to run again.
+# Installs the Debian packages of the named sets. Safe to run again.
+# Usage: scripts/deps.sh SET...
+#   build       the Release plug-in (JUCE's own package brings the -dev packages its Linux build links)
+#   test        the tests and benchmarks, and the window tests on Xvfb
+#   sanitizers  the clang builds with sanitizers and the fuzzer
+#   windows     the mingw-w64 cross-build, the sources of its image libraries, and Wine to test it
 set -euo pipefail
 
-packages=(
-    juce-modules-source cmake ninja-build g++ pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth libx11-dev libxtst-dev openbox xdotool imagemagick
-    fonts-dejavu-core
-    clang libclang-rt-14-dev
-    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev wine64
-)
+packages=()
+for set in "$@"; do
+    case $set in
+        build)      packages+=(juce-modules-source cmake ninja-build g++ pkg-config) ;;
+        test)       packages+=(libgtest-dev libgmock-dev libbenchmark-dev
+                               xvfb xauth libx11-dev libxtst-dev openbox xdotool imagemagick fonts-dejavu-core) ;;
+        sanitizers) packages+=(clang libclang-rt-14-dev) ;;
+        windows)    packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev wine64) ;;
+        *)          echo "scripts/deps.sh: unknown package set '$set' (build, test, sanitizers, windows)" >&2
+                    exit 2 ;;
+    esac
+done
+
+if [ ${#packages[@]} -eq 0 ]; then
+    echo "Usage: scripts/deps.sh SET... (build, test, sanitizers, windows)" >&2
+    exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,5 +34,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
     "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+    # Only what each set names and its dependencies: recommended packages are not needed here.
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+scripts/deps.sh build
 cmake -S . -B build/release -G Ninja -DBUILD_TESTING=OFF -DQUELLOR_BUILD_BENCHMARKS=OFF
 cmake --build build/release --target QUELLOR_VST3
 

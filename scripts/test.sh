@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+scripts/deps.sh build test sanitizers windows
 
 # Editor windows need an X display; without one the tests get a virtual one.
 with_display() {
