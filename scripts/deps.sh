@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named sets. Safe to run again.
 # Usage: scripts/deps.sh SET...
-#   build       the Release plug-in (JUCE's own package brings the -dev packages its Linux build links)
+#   build       the Release plug-in (JUCE's own package brings the -dev packages its Linux build links;
+#               make is how GCC runs the link-time optimisation's jobs in parallel)
 #   test        the tests and benchmarks, and the window tests on Xvfb
 #   sanitizers  the clang builds with sanitizers and the fuzzer
 #   windows     the mingw-w64 cross-build, the sources of its image libraries, and Wine to test it
@@ -10,7 +11,7 @@ set -euo pipefail
 packages=()
 for set in "$@"; do
     case $set in
-        build)      packages+=(juce-modules-source cmake ninja-build g++ pkg-config) ;;
+        build)      packages+=(juce-modules-source cmake ninja-build g++ pkg-config make) ;;
         test)       packages+=(libgtest-dev libgmock-dev libbenchmark-dev
                                xvfb xauth libx11-dev libxtst-dev openbox xdotool imagemagick fonts-dejavu-core) ;;
         sanitizers) packages+=(clang libclang-rt-14-dev) ;;
