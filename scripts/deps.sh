@@ -4,7 +4,7 @@
 #   build       the Release plug-in (JUCE's own package brings the -dev packages its Linux build links;
 #               make is how GCC runs the link-time optimisation's jobs in parallel)
 #   test        the tests and benchmarks, and the window tests on Xvfb
-#   sanitizers  the clang builds with sanitizers and the fuzzer
+#   sanitizers  the clang builds with sanitizers and the fuzzer (llvm gives their reports function names)
 #   windows     the mingw-w64 cross-build, the sources of its image libraries, and Wine to test it
 set -euo pipefail
 
@@ -14,7 +14,7 @@ for set in "$@"; do
         build)      packages+=(juce-modules-source cmake ninja-build g++ pkg-config make) ;;
         test)       packages+=(libgtest-dev libgmock-dev libbenchmark-dev
                                xvfb xauth libx11-dev libxtst-dev openbox xdotool imagemagick fonts-dejavu-core) ;;
-        sanitizers) packages+=(clang libclang-rt-14-dev) ;;
+        sanitizers) packages+=(clang libclang-rt-14-dev llvm) ;;
         windows)    packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev wine64) ;;
         *)          echo "scripts/deps.sh: unknown package set '$set' (build, test, sanitizers, windows)" >&2
                     exit 2 ;;
