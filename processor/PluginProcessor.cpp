@@ -7,6 +7,9 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -35,10 +38,393 @@ namespace
         return std::sqrt (sum / (float) numSamples);
     }
 
-    // JUCE's XML parser goes wrong on two kinds of text that no saved block holds: it reads past the
-    // end of text that is not valid UTF-8, and it loops for ever on a processing instruction ("<?")
-    // inside an element. Blocks with such text are refused before they reach it. The text is what
-    // getXmlFromBinary decodes: from byte 8, as long as declared and present, up to a zero byte.
+    // The deepest a block may nest. A saved block is two levels deep (the root and its
+    // parameters); JUCE's parser descends recursively, one stack frame per level, so a deeper
+    // text could take as much stack as it likes.
+    constexpr int maxNestingDepth = 16;
+
+    // Follows JUCE's XmlDocument through a text as it reads it (comments, CDATA, quoted values and
+    // their references, closing tags), without building anything, and tells whether the parser
+    // would stay within maxNestingDepth levels. Text on which the parser stops with an error is
+    // refused too: it restores nothing anyway, and the walk need not follow the parser further.
+    class ParserWalk
+    {
+    public:
+        explicit ParserWalk (juce::CharPointer_UTF8 text) : input (text) {}
+
+        bool staysWithinTheDepthBound()
+        {
+            skipNextWhiteSpace(); // and the XML declaration
+
+            // Entities declared in a document type expand, recursively, into text that is read again.
+            if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
+                return false;
+
+            skipNextWhiteSpace();
+
+            if (outOfData || *input != '<')
+                return true;
+
+            for (int openElements = 0;;)
+            {
+                if (openElements == maxNestingDepth)
+                    return false;
+
+                const auto tag = readStartTag();
+
+                if (tag != Tag::closed && tag != Tag::opened)
+                    return tag == Tag::endOfText;
+
+                if (tag == Tag::opened)
+                    ++openElements;
+
+                // The innermost open element's content, and its parent's as each one closes.
+                auto next = Content::closingTag;
+
+                while (openElements > 0 && (next = readContent (openElements)) == Content::closingTag)
+                    --openElements;
+
+                if (openElements == 0)
+                    return true;
+
+                if (next != Content::childElement)
+                    return false;
+            }
+        }
+
+    private:
+        enum class Tag
+        {
+            opened,
+            closed,
+            endOfText,
+            broken
+        };
+        enum class Content
+        {
+            childElement,
+            closingTag,
+            broken
+        };
+
+        juce::CharPointer_UTF8 input;
+        bool outOfData = false;
+        juce::CharPointer_UTF8 unknownEntity { nullptr };
+        int unknownEntityLength = 0;
+
+        static bool isIdentifierChar (juce::juce_wchar c) noexcept
+        {
+            if (c < 160)
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
+
+            return juce::CharacterFunctions::isLetterOrDigit (c);
+        }
+
+        void skipIdentifier() noexcept
+        {
+            while (isIdentifierChar (*input))
+                ++input;
+        }
+
+        juce::juce_wchar readNextChar() noexcept
+        {
+            const auto c = input.getAndAdvance();
+
+            if (c == 0)
+            {
+                outOfData = true;
+                --input;
+            }
+
+            return c;
+        }
+
+        // Skips to just after `end`, or reports that the text ends first.
+        bool skipPast (const char* end) noexcept
+        {
+            const auto found = input.indexOf (juce::CharPointer_ASCII (end));
+
+            if (found < 0)
+                return false;
+
+            input += found + (int) std::strlen (end);
+            return true;
+        }
+
+        void skipNextWhiteSpace() noexcept
+        {
+            for (;;)
+            {
+                input.incrementToEndOfWhitespace();
+
+                if (input.isEmpty())
+                {
+                    outOfData = true;
+                    return;
+                }
+
+                if (*input != '<' || !(input[1] == '?' || (input[1] == '!' && input[2] == '-' && input[3] == '-')))
+                    return;
+
+                const auto isComment = input[1] == '!';
+                input += isComment ? 4 : 2;
+
+                if (!skipPast (isComment ? "-->" : "?>"))
+                {
+                    outOfData = true;
+                    return;
+                }
+            }
+        }
+
+        // After a '&'. False where the parser would read past the end of the text. A name it does
+        // not know (between '&' and ';') is what the parser makes of it; it is kept for the caller.
+        bool readEntity() noexcept
+        {
+            unknownEntity = juce::CharPointer_UTF8 (nullptr);
+            ++input;
+
+            for (const auto* known : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            {
+                const auto length = (int) std::strlen (known);
+
+                if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (known), length) == 0)
+                {
+                    input += length;
+                    return true;
+                }
+            }
+
+            if (*input == '#')
+            {
+                ++input;
+
+                if (*input == 'x' || *input == 'X')
+                {
+                    ++input;
+
+                    for (int numChars = 0; *input != ';'; ++input)
+                        if (juce::CharacterFunctions::getHexDigitValue (*input) < 0 || ++numChars > 8)
+                            break;
+
+                    // The parser steps over whatever ends the digits, the end of the text too.
+                    if (*input == 0)
+                        return false;
+
+                    ++input;
+                }
+                else if (*input >= '0' && *input <= '9')
+                {
+                    for (int numChars = 0;; ++input)
+                    {
+                        if (*input == 0)
+                            return true;
+
+                        if (*input == ';' || ++numChars > 12)
+                            break;
+                    }
+
+                    ++input;
+                }
+
+                return true;
+            }
+
+            const auto semicolon = input.indexOf ((juce::juce_wchar) ';');
+
+            if (semicolon < 0)
+            {
+                outOfData = true;
+                return true;
+            }
+
+            unknownEntity = input;
+            unknownEntityLength = semicolon;
+            input += semicolon + 1;
+            return true;
+        }
+
+        // At the opening quote; false on an error or a read past the end.
+        bool readQuotedString() noexcept
+        {
+            const auto quote = readNextChar();
+
+            while (!outOfData)
+            {
+                const auto c = readNextChar();
+
+                if (c == quote)
+                    return true;
+
+                --input;
+
+                if (c == '&')
+                {
+                    if (!readEntity())
+                        return false;
+
+                    continue;
+                }
+
+                for (;; ++input)
+                {
+                    if (*input == quote)
+                    {
+                        ++input;
+                        return true;
+                    }
+
+                    if (*input == '&')
+                        break;
+
+                    if (*input == 0)
+                        return false;
+                }
+            }
+
+            return true;
+        }
+
+        // At the '<' of an element: its name and attributes, up to where its content starts.
+        Tag readStartTag() noexcept
+        {
+            ++input;
+
+            if (!isIdentifierChar (*input))
+            {
+                skipNextWhiteSpace();
+
+                if (!isIdentifierChar (*input))
+                    return Tag::broken;
+            }
+
+            for (skipIdentifier();;)
+            {
+                skipNextWhiteSpace();
+
+                if (*input == '/' && input[1] == '>')
+                {
+                    input += 2;
+                    return Tag::closed;
+                }
+
+                if (*input == '>')
+                {
+                    ++input;
+                    return Tag::opened;
+                }
+
+                if (!isIdentifierChar (*input))
+                    return outOfData ? Tag::endOfText : Tag::broken;
+
+                skipIdentifier();
+                skipNextWhiteSpace();
+
+                if (readNextChar() != '=')
+                    return Tag::broken;
+
+                skipNextWhiteSpace();
+
+                // A value without quotes ends the element, without an error.
+                if (*input != '"' && *input != '\'')
+                    return Tag::closed;
+
+                if (!readQuotedString())
+                    return Tag::broken;
+
+                if (outOfData)
+                    return Tag::endOfText;
+            }
+        }
+
+        // An unknown entity in text that starts with '<' is parsed as elements where it stands.
+        bool unknownEntityIsSafeAt (int openElements) const noexcept
+        {
+            if (unknownEntity.getAddress() == nullptr || unknownEntityLength < 2 || *unknownEntity != '<')
+                return true;
+
+            int levels = 0;
+            auto p = unknownEntity;
+
+            for (int i = 0; i < unknownEntityLength; ++i)
+            {
+                const auto c = p.getAndAdvance();
+
+                // References inside it can make the parser read past its end.
+                if (c == '&')
+                    return false;
+
+                levels += c == '<' ? 1 : 0;
+            }
+
+            return openElements + levels <= maxNestingDepth;
+        }
+
+        // The content of the innermost open element, up to its closing tag or a child's start tag.
+        Content readContent (int openElements) noexcept
+        {
+            for (;;)
+            {
+                const auto beforeWhiteSpace = input;
+                skipNextWhiteSpace();
+
+                if (outOfData)
+                    return Content::broken;
+
+                if (*input == '<')
+                {
+                    if (input[1] == '/')
+                    {
+                        skipPast (">");
+                        return Content::closingTag;
+                    }
+
+                    if (input[1] != '!' || juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) != 0)
+                        return Content::childElement;
+
+                    input += 9;
+
+                    if (!skipPast ("]]>"))
+                        return Content::broken;
+
+                    continue;
+                }
+
+                // Text, from where its white space began, up to the next tag.
+                for (input = beforeWhiteSpace; *input != '<' || (input[1] == '!' && input[2] == '-' && input[3] == '-');)
+                {
+                    if (*input == '<')
+                    {
+                        input += 4;
+
+                        if (!skipPast ("-->"))
+                            return Content::broken;
+                    }
+                    else if (*input == 0)
+                    {
+                        return Content::broken;
+                    }
+                    else if (*input == '&')
+                    {
+                        // After a '&' without a ';' the parser fails, and each further '&' costs
+                        // it a search to the end of the text.
+                        if (!readEntity() || outOfData || !unknownEntityIsSafeAt (openElements))
+                            return Content::broken;
+                    }
+                    else
+                    {
+                        ++input;
+                    }
+                }
+            }
+        }
+    };
+
+    // JUCE's XML parser goes wrong on text that no saved block holds: it reads past the end of text
+    // that is not valid UTF-8, it loops for ever on a processing instruction ("<?") inside an
+    // element, and its stack and time grow without bound on text nested deeply (see ParserWalk).
+    // Blocks with such text are refused before they reach it. The text is what getXmlFromBinary
+    // decodes: from byte 8, as long as declared and present, up to a zero byte.
     bool isSafeToParse (const void* data, int sizeInBytes)
     {
         if (sizeInBytes <= 8)
@@ -51,13 +437,19 @@ namespace
         if (textLength <= 0)
             return true;
 
-        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
+        if (!juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
             return false;
 
         // Only the XML declaration at the very start may be one.
         const std::string_view text (bytes + 8, ::strnlen (bytes + 8, (size_t) textLength));
         const auto afterDeclaration = text.substr (0, 2) == "<?" ? 2 : 0;
-        return text.find ("<?", (size_t) afterDeclaration) == std::string_view::npos;
+
+        if (text.find ("<?", (size_t) afterDeclaration) != std::string_view::npos)
+            return false;
+
+        // The walk needs the zero byte that the block may not hold.
+        const std::string terminated (text);
+        return ParserWalk (juce::CharPointer_UTF8 (terminated.c_str())).staysWithinTheDepthBound();
     }
 
     // The number that a stored value starts with, or NaN when it starts with none or one out of
@@ -72,23 +464,60 @@ namespace
     }
 
     // XmlElement reads the first of two equal attributes, the value tree made from it the last.
+    // XmlElement finds an attribute by walking its list, so the list is walked once from its head
+    // and, when it held a repeat, made again by JUCE's parser, which appends without a search.
     void keepFirstOfEachAttribute (juce::XmlElement& element)
     {
-        juce::StringArray names, values;
+        if (element.getAttributeName (1).isEmpty())
+            return;
 
-        for (int i = 0; i < element.getNumAttributes(); ++i)
+        std::vector<std::pair<juce::String, juce::String>> firsts;
+        std::unordered_set<juce::String> seen;
+        bool repeated = false;
+
+        for (juce::XmlElement walked (element); walked.getAttributeName (0).isNotEmpty();)
         {
-            if (! names.contains (element.getAttributeName (i)))
-            {
-                names.add (element.getAttributeName (i));
-                values.add (element.getAttributeValue (i));
-            }
+            const auto name = walked.getAttributeName (0);
+
+            if (seen.insert (name).second)
+                firsts.emplace_back (name, walked.getAttributeValue (0));
+            else
+                repeated = true;
+
+            walked.removeAttribute (name); // the first of that name is the head
         }
 
-        element.removeAllAttributes();
+        if (!repeated)
+            return;
 
-        for (int i = 0; i < names.size(); ++i)
-            element.setAttribute (names[i], values[i]);
+        juce::MemoryOutputStream text;
+        text << "<" << element.getTagName();
+
+        for (const auto& [name, value] : firsts)
+            text << " " << name << "=\"" << value.replace ("&", "&amp;").replace ("\"", "&quot;") << "\"";
+
+        text << "/>";
+        const auto rebuilt = juce::parseXML (text.toString());
+
+        if (rebuilt == nullptr)
+        {
+            jassertfalse; // names are the parser's own, and values are escaped
+            return;
+        }
+
+        // Copying over an element deletes its children; they are taken out first and put back.
+        std::vector<juce::XmlElement*> children;
+
+        while (auto* child = element.getFirstChildElement())
+        {
+            element.removeChildElement (child, false);
+            children.push_back (child);
+        }
+
+        element = *rebuilt;
+
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            element.prependChildElement (*child);
     }
 }
 

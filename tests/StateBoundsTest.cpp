@@ -1,0 +1,229 @@
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+// The worst shapes a project file can hand to setStateInformation: text nested far deeper than a
+// saved block, and elements with a great many attributes. Hosts restore state on their message
+// thread, whose stack is 1 MB on Windows; the loads here run on a thread with a quarter of that.
+namespace
+{
+    constexpr size_t smallStackBytes = 256 * 1024;
+
+    void* runWork (void* work)
+    {
+        (*static_cast<std::function<void()>*> (work))();
+        return nullptr;
+    }
+
+    void runOnSmallStack (std::function<void()> work)
+    {
+        pthread_attr_t attributes;
+        ASSERT_EQ (pthread_attr_init (&attributes), 0);
+        ASSERT_EQ (pthread_attr_setstacksize (&attributes, smallStackBytes), 0);
+
+        pthread_t thread;
+        const auto started = pthread_create (&thread, &attributes, runWork, &work);
+        pthread_attr_destroy (&attributes);
+        ASSERT_EQ (started, 0);
+        pthread_join (thread, nullptr);
+    }
+
+    juce::MemoryBlock blockWith (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    void loadOnSmallStack (QUELLORAudioProcessor& processor, const juce::String& text)
+    {
+        const auto block = blockWith (text);
+        runOnSmallStack ([&]
+                         { processor.setStateInformation (block.getData(), (int) block.getSize()); });
+    }
+
+    juce::String repeated (const juce::String& piece, int times)
+    {
+        juce::MemoryOutputStream out;
+
+        for (int i = 0; i < times; ++i)
+            out << piece;
+
+        return out.toString();
+    }
+
+    // The parameters' stored form, which shows any change a load made.
+    juce::MemoryBlock stateOf (QUELLORAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    void changeEveryParameter (QUELLORAudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (0.75f);
+    }
+
+    const juce::String root = "QUELLORParameters";
+    const juce::String ratioParam = "<PARAM id=\"ratio\" value=\"3.0\"/>";
+
+    juce::String inRoot (const juce::String& content)
+    {
+        return "<" + root + ">" + ratioParam + content + "</" + root + ">";
+    }
+
+    // Beside the ratio parameter, empty elements nested down to the given level (the root's is 1).
+    juce::String nestedTo (int level)
+    {
+        return inRoot (repeated ("<a>", level - 2) + "<a/>" + repeated ("</a>", level - 2));
+    }
+} // namespace
+
+struct DeepText
+{
+    const char* name;
+    juce::String (*make)();
+};
+
+void PrintTo (const DeepText& c, std::ostream* os) { *os << c.name; }
+
+class StateBoundsDeepText : public testing::TestWithParam<DeepText>
+{
+};
+
+TEST_P (StateBoundsDeepText, ReturnsOnASmallStackAndLeavesEveryParameterAsItWas)
+{
+    QUELLORAudioProcessor processor;
+    changeEveryParameter (processor);
+    const auto before = stateOf (processor);
+
+    loadOnSmallStack (processor, GetParam().make());
+    EXPECT_TRUE (stateOf (processor) == before);
+}
+
+// Each holds a ratio parameter that a parser reaching it would restore. Beside plain nesting, the
+// shapes the parser reads differently from what a glance suggests: a reference it does not know,
+// which it parses again as elements, and a "/>" inside a quoted value, which closes nothing.
+INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsDeepText, testing::Values (DeepText { "FiveThousandLevels", []
+                                                                                        { return nestedTo (5000); } },
+                                                                             DeepText { "AMillionLevels", []
+                                                                                        { return nestedTo (1000000); } },
+                                                                             DeepText { "AMillionLevelsNeverClosed", []
+                                                                                        { return "<" + root + ">" + ratioParam + repeated ("<a>", 1000000); } },
+                                                                             DeepText { "FiveThousandLevelsInAnUnknownReference", []
+                                                                                        { return inRoot ("&" + repeated ("<a>", 5000) + repeated ("</a>", 5000) + ";"); } },
+                                                                             DeepText { "FiveThousandLevelsBehindQuotedCloses", []
+                                                                                        { return inRoot (repeated ("<a b=\"/>\">", 5000) + repeated ("</a>", 5000)); } },
+                                                                             DeepText { "OneLevelTooMany", []
+                                                                                        { return nestedTo (17); } },
+                                                                             DeepText { "EntityThatRefersToItself", []
+                                                                                        { return "<!DOCTYPE r [<!ENTITY e \"&xe;\">]><" + root + " a=\"&e;\">" + ratioParam + "</" + root + ">"; } }),
+                          CaseName());
+
+// A real block never nests past its parameters; the bound leaves room for harmless nesting
+// and for everything that only looks like a level.
+struct NestedWithinTheBound
+{
+    const char* name;
+    juce::String (*make)();
+};
+
+void PrintTo (const NestedWithinTheBound& c, std::ostream* os) { *os << c.name; }
+
+class StateBoundsWithinTheBound : public testing::TestWithParam<NestedWithinTheBound>
+{
+};
+
+TEST_P (StateBoundsWithinTheBound, StillRestores)
+{
+    QUELLORAudioProcessor processor;
+    loadOnSmallStack (processor, GetParam().make());
+    EXPECT_FLOAT_EQ (harness::rawValue (processor, "ratio"), 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsWithinTheBound, testing::Values (NestedWithinTheBound { "SavedBlock", []
+                                                                                                          {
+                                                                                                              QUELLORAudioProcessor saved;
+                                                                                                              harness::setParameter (saved, "ratio", 3.0f);
+                                                                                                              const auto block = stateOf (saved);
+                                                                                                              return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+                                                                                                          } },
+                                                                                   NestedWithinTheBound { "SixteenLevels", []
+                                                                                                          { return nestedTo (16); } },
+                                                                                   NestedWithinTheBound { "ThousandsOfSiblings", []
+                                                                                                          { return inRoot (repeated ("<a><b/></a>", 5000)); } },
+                                                                                   NestedWithinTheBound { "TagsInCommentsCdataAndValues", []
+                                                                                                          {
+                                                                                                              return inRoot ("<!-- " + repeated ("<a>", 100) + " --><![CDATA[" + repeated ("<a>", 100) + "]]>" + "<a b=\"" + repeated ("<a>", 100) + "\" c='>'/>");
+                                                                                                          } },
+                                                                                   NestedWithinTheBound { "ShallowUnknownReference", []
+                                                                                                          { return inRoot ("&<a><b/></a>;"); } }),
+                          CaseName());
+
+// A parameter followed by many more attributes. XmlElement reads the first "value"; the load keeps
+// it and the next save holds only it.
+struct WideElement
+{
+    const char* name;
+    juce::String (*extraAttribute) (int index);
+    int count;
+};
+
+void PrintTo (const WideElement& c, std::ostream* os) { *os << c.name; }
+
+class StateBoundsWideElement : public testing::TestWithParam<WideElement>
+{
+};
+
+TEST_P (StateBoundsWideElement, RestoresTheFirstValue)
+{
+    juce::MemoryOutputStream text;
+    text << "<" << root << "><PARAM id=\"ratio\" value=\"3.0\"";
+
+    for (int i = 0; i < GetParam().count; ++i)
+        text << " " << GetParam().extraAttribute (i) << "=\"5.0\"";
+
+    text << "/></" << root << ">";
+
+    QUELLORAudioProcessor processor;
+    loadOnSmallStack (processor, text.toString());
+    EXPECT_FLOAT_EQ (harness::rawValue (processor, "ratio"), 3.0f);
+
+    QUELLORAudioProcessor restored;
+    const auto saved = stateOf (processor);
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (harness::rawValue (restored, "ratio"), 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsWideElement, testing::Values (WideElement { "SixtyThousandValues", [] (int)
+                                                                                              { return juce::String ("value"); },
+                                                                                              60000 },
+                                                                                WideElement { "SixHundredThousandValues", [] (int)
+                                                                                              { return juce::String ("value"); },
+                                                                                              600000 },
+                                                                                WideElement { "SixtyThousandValuesAndIds", [] (int i)
+                                                                                              { return juce::String (i % 2 == 0 ? "value" : "id"); },
+                                                                                              60000 },
+                                                                                WideElement { "SixtyThousandNamesThenAValue", [] (int i)
+                                                                                              { return i == 59999 ? juce::String ("value") : "a" + juce::String (i); },
+                                                                                              60000 }),
+                          CaseName());
+
+// Without a ';' after a '&' in text the parser fails, but only after searching the rest of the
+// text from every further '&'.
+TEST (StateBounds, ReferencesWithoutAnEndLeaveEveryParameterAsItWas)
+{
+    QUELLORAudioProcessor processor;
+    changeEveryParameter (processor);
+    const auto before = stateOf (processor);
+
+    loadOnSmallStack (processor, inRoot (repeated ("&", 1000000)));
+    EXPECT_TRUE (stateOf (processor) == before);
+}
