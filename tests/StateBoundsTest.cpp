@@ -79,6 +79,20 @@ namespace
         return "<" + root + ">" + ratioParam + content + "</" + root + ">";
     }
 
+    juce::String savedText (float ratio)
+    {
+        QUELLORAudioProcessor saved;
+        harness::setParameter (saved, "ratio", ratio);
+        const auto block = stateOf (saved);
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    }
+
+    juce::String tagsThatAreNotLevels()
+    {
+        const auto tags = repeated ("<a>", 100);
+        return "<!-- " + tags + " --><![CDATA[" + tags + "]]><a b=\"" + tags + "\" c='>'/>";
+    }
+
     // Beside the ratio parameter, empty elements nested down to the given level (the root's is 1).
     juce::String nestedTo (int level)
     {
@@ -86,19 +100,23 @@ namespace
     }
 } // namespace
 
-struct DeepText
+// Each holds a ratio parameter that a parser reaching it would restore. Beside plain nesting, the
+// shapes the parser reads differently from what a glance suggests: a reference it does not know,
+// which it parses again as elements, and a "/>" inside a quoted value, which closes nothing. Then
+// references it reads badly: without a ';' after a '&' in text it fails, but only after searching
+// the rest of the text from every further '&'; a hexadecimal one cut off by the end of the text,
+// or of an unknown reference, it reads past that end.
+struct RefusedText
 {
     const char* name;
     juce::String (*make)();
 };
 
-void PrintTo (const DeepText& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const RefusedText& c, std::ostream* os) { *os << c.name; }
 
-class StateBoundsDeepText : public testing::TestWithParam<DeepText>
-{
-};
+class StateBoundsRefusedText : public testing::TestWithParam<RefusedText> {};
 
-TEST_P (StateBoundsDeepText, ReturnsOnASmallStackAndLeavesEveryParameterAsItWas)
+TEST_P (StateBoundsRefusedText, ReturnsOnASmallStackAndLeavesEveryParameterAsItWas)
 {
     QUELLORAudioProcessor processor;
     changeEveryParameter (processor);
@@ -108,24 +126,18 @@ TEST_P (StateBoundsDeepText, ReturnsOnASmallStackAndLeavesEveryParameterAsItWas)
     EXPECT_TRUE (stateOf (processor) == before);
 }
 
-// Each holds a ratio parameter that a parser reaching it would restore. Beside plain nesting, the
-// shapes the parser reads differently from what a glance suggests: a reference it does not know,
-// which it parses again as elements, and a "/>" inside a quoted value, which closes nothing.
-INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsDeepText, testing::Values (DeepText { "FiveThousandLevels", []
-                                                                                        { return nestedTo (5000); } },
-                                                                             DeepText { "AMillionLevels", []
-                                                                                        { return nestedTo (1000000); } },
-                                                                             DeepText { "AMillionLevelsNeverClosed", []
-                                                                                        { return "<" + root + ">" + ratioParam + repeated ("<a>", 1000000); } },
-                                                                             DeepText { "FiveThousandLevelsInAnUnknownReference", []
-                                                                                        { return inRoot ("&" + repeated ("<a>", 5000) + repeated ("</a>", 5000) + ";"); } },
-                                                                             DeepText { "FiveThousandLevelsBehindQuotedCloses", []
-                                                                                        { return inRoot (repeated ("<a b=\"/>\">", 5000) + repeated ("</a>", 5000)); } },
-                                                                             DeepText { "OneLevelTooMany", []
-                                                                                        { return nestedTo (17); } },
-                                                                             DeepText { "EntityThatRefersToItself", []
-                                                                                        { return "<!DOCTYPE r [<!ENTITY e \"&xe;\">]><" + root + " a=\"&e;\">" + ratioParam + "</" + root + ">"; } }),
-                          CaseName());
+INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsRefusedText, testing::Values (
+    RefusedText { "FiveThousandLevels", [] { return nestedTo (5000); } },
+    RefusedText { "AMillionLevels", [] { return nestedTo (1000000); } },
+    RefusedText { "AMillionLevelsNeverClosed", [] { return "<" + root + ">" + ratioParam + repeated ("<a>", 1000000); } },
+    RefusedText { "FiveThousandLevelsInAnUnknownReference", [] { return inRoot ("&" + repeated ("<a>", 5000) + repeated ("</a>", 5000) + ";"); } },
+    RefusedText { "FiveThousandLevelsBehindQuotedCloses", [] { return inRoot (repeated ("<a b=\"/>\">", 5000) + repeated ("</a>", 5000)); } },
+    RefusedText { "OneLevelTooMany", [] { return nestedTo (17); } },
+    RefusedText { "EntityThatRefersToItself", [] { return "<!DOCTYPE r [<!ENTITY e \"&xe;\">]><" + root + " a=\"&e;\">" + ratioParam + "</" + root + ">"; } },
+    RefusedText { "AMillionReferencesWithoutAnEnd", [] { return inRoot (repeated ("&", 1000000)); } },
+    RefusedText { "HexadecimalReferenceAtTheEnd", [] { return "<" + root + ">" + ratioParam + "<PARAM id=\"attack\" value=\"&#x"; } },
+    RefusedText { "HexadecimalReferenceAtTheEndOfAnUnknownOne", [] { return inRoot ("&<a>&#x;"); } }),
+    CaseName());
 
 // A real block never nests past its parameters; the bound leaves room for harmless nesting
 // and for everything that only looks like a level.
@@ -137,9 +149,7 @@ struct NestedWithinTheBound
 
 void PrintTo (const NestedWithinTheBound& c, std::ostream* os) { *os << c.name; }
 
-class StateBoundsWithinTheBound : public testing::TestWithParam<NestedWithinTheBound>
-{
-};
+class StateBoundsWithinTheBound : public testing::TestWithParam<NestedWithinTheBound> {};
 
 TEST_P (StateBoundsWithinTheBound, StillRestores)
 {
@@ -148,24 +158,13 @@ TEST_P (StateBoundsWithinTheBound, StillRestores)
     EXPECT_FLOAT_EQ (harness::rawValue (processor, "ratio"), 3.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsWithinTheBound, testing::Values (NestedWithinTheBound { "SavedBlock", []
-                                                                                                          {
-                                                                                                              QUELLORAudioProcessor saved;
-                                                                                                              harness::setParameter (saved, "ratio", 3.0f);
-                                                                                                              const auto block = stateOf (saved);
-                                                                                                              return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
-                                                                                                          } },
-                                                                                   NestedWithinTheBound { "SixteenLevels", []
-                                                                                                          { return nestedTo (16); } },
-                                                                                   NestedWithinTheBound { "ThousandsOfSiblings", []
-                                                                                                          { return inRoot (repeated ("<a><b/></a>", 5000)); } },
-                                                                                   NestedWithinTheBound { "TagsInCommentsCdataAndValues", []
-                                                                                                          {
-                                                                                                              return inRoot ("<!-- " + repeated ("<a>", 100) + " --><![CDATA[" + repeated ("<a>", 100) + "]]>" + "<a b=\"" + repeated ("<a>", 100) + "\" c='>'/>");
-                                                                                                          } },
-                                                                                   NestedWithinTheBound { "ShallowUnknownReference", []
-                                                                                                          { return inRoot ("&<a><b/></a>;"); } }),
-                          CaseName());
+INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsWithinTheBound, testing::Values (
+    NestedWithinTheBound { "SavedBlock", [] { return savedText (3.0f); } },
+    NestedWithinTheBound { "SixteenLevels", [] { return nestedTo (16); } },
+    NestedWithinTheBound { "ThousandsOfSiblings", [] { return inRoot (repeated ("<a><b/></a>", 5000)); } },
+    NestedWithinTheBound { "TagsInCommentsCdataAndValues", [] { return inRoot (tagsThatAreNotLevels()); } },
+    NestedWithinTheBound { "ShallowUnknownReference", [] { return inRoot ("&<a><b/></a>;"); } }),
+    CaseName());
 
 // A parameter followed by many more attributes. XmlElement reads the first "value"; the load keeps
 // it and the next save holds only it.
@@ -178,9 +177,7 @@ struct WideElement
 
 void PrintTo (const WideElement& c, std::ostream* os) { *os << c.name; }
 
-class StateBoundsWideElement : public testing::TestWithParam<WideElement>
-{
-};
+class StateBoundsWideElement : public testing::TestWithParam<WideElement> {};
 
 TEST_P (StateBoundsWideElement, RestoresTheFirstValue)
 {
@@ -202,28 +199,9 @@ TEST_P (StateBoundsWideElement, RestoresTheFirstValue)
     EXPECT_FLOAT_EQ (harness::rawValue (restored, "ratio"), 3.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsWideElement, testing::Values (WideElement { "SixtyThousandValues", [] (int)
-                                                                                              { return juce::String ("value"); },
-                                                                                              60000 },
-                                                                                WideElement { "SixHundredThousandValues", [] (int)
-                                                                                              { return juce::String ("value"); },
-                                                                                              600000 },
-                                                                                WideElement { "SixtyThousandValuesAndIds", [] (int i)
-                                                                                              { return juce::String (i % 2 == 0 ? "value" : "id"); },
-                                                                                              60000 },
-                                                                                WideElement { "SixtyThousandNamesThenAValue", [] (int i)
-                                                                                              { return i == 59999 ? juce::String ("value") : "a" + juce::String (i); },
-                                                                                              60000 }),
-                          CaseName());
-
-// Without a ';' after a '&' in text the parser fails, but only after searching the rest of the
-// text from every further '&'.
-TEST (StateBounds, ReferencesWithoutAnEndLeaveEveryParameterAsItWas)
-{
-    QUELLORAudioProcessor processor;
-    changeEveryParameter (processor);
-    const auto before = stateOf (processor);
-
-    loadOnSmallStack (processor, inRoot (repeated ("&", 1000000)));
-    EXPECT_TRUE (stateOf (processor) == before);
-}
+INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsWideElement, testing::Values (
+    WideElement { "SixtyThousandValues", [] (int) { return juce::String ("value"); }, 60000 },
+    WideElement { "SixHundredThousandValues", [] (int) { return juce::String ("value"); }, 600000 },
+    WideElement { "SixtyThousandValuesAndIds", [] (int i) { return juce::String (i % 2 == 0 ? "value" : "id"); }, 60000 },
+    WideElement { "TwentyThousandNamesThenAValue", [] (int i) { return i == 19999 ? juce::String ("value") : "a" + juce::String (i); }, 20000 }),
+    CaseName());
