@@ -53,8 +53,10 @@ counted with_display ctest --test-dir build/asan --output-on-failure -j "$(nproc
 
 # The state fuzzer runs for a minute beside the ThreadSanitizer build. New inputs stay in the build
 # folder; a crash or an input that hangs leaves its input in build/asan/fuzz-artifacts and fails the run.
+# Its mutator writes blocks of several MB; a block of millions of tiny elements takes about 2 GB to
+# parse, save and restore in the instrumented build.
 mkdir -p build/asan/fuzz-corpus build/asan/fuzz-artifacts
-build/asan/tests/fuzz/QUELLORStateFuzzer -max_total_time=60 -timeout=10 -print_final_stats=1 \
+build/asan/tests/fuzz/QUELLORStateFuzzer -max_total_time=60 -timeout=10 -max_len=4194304 -rss_limit_mb=4096 -print_final_stats=1 \
     -dict=tests/fuzz/state.dict -artifact_prefix=build/asan/fuzz-artifacts/ \
     build/asan/fuzz-corpus tests/data/state-seeds tests/data/state-regressions \
     > build/asan/fuzz.log 2>&1 &
