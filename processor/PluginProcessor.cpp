@@ -8,7 +8,6 @@
 #include <limits>
 #include <string_view>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace
@@ -463,38 +462,44 @@ namespace
         return error == std::errc() ? value : std::numeric_limits<double>::quiet_NaN();
     }
 
+    // An element with a handful of attributes is checked in place; one with more is simply made
+    // again, which costs less than finding out whether it has to be.
+    bool mayRepeatAnAttribute (const juce::XmlElement& element)
+    {
+        constexpr int handful = 8;
+
+        if (element.getAttributeName (handful).isNotEmpty())
+            return true;
+
+        for (int i = 1; element.getAttributeName (i).isNotEmpty(); ++i)
+            for (int j = 0; j < i; ++j)
+                if (element.getAttributeName (i) == element.getAttributeName (j))
+                    return true;
+
+        return false;
+    }
+
     // XmlElement reads the first of two equal attributes, the value tree made from it the last.
-    // XmlElement finds an attribute by walking its list, so the list is walked once from its head
-    // and, when it held a repeat, made again by JUCE's parser, which appends without a search.
+    // XmlElement finds an attribute by walking its list, so the list is taken apart once from its
+    // head and made again by JUCE's parser, which appends without a search.
     void keepFirstOfEachAttribute (juce::XmlElement& element)
     {
-        if (element.getAttributeName (1).isEmpty())
-            return;
-
-        std::vector<std::pair<juce::String, juce::String>> firsts;
-        std::unordered_set<juce::String> seen;
-        bool repeated = false;
-
-        for (juce::XmlElement walked (element); walked.getAttributeName (0).isNotEmpty();)
-        {
-            const auto name = walked.getAttributeName (0);
-
-            if (seen.insert (name).second)
-                firsts.emplace_back (name, walked.getAttributeValue (0));
-            else
-                repeated = true;
-
-            walked.removeAttribute (name); // the first of that name is the head
-        }
-
-        if (!repeated)
+        if (! mayRepeatAnAttribute (element))
             return;
 
         juce::MemoryOutputStream text;
         text << "<" << element.getTagName();
+        std::unordered_set<juce::String> seen;
 
-        for (const auto& [name, value] : firsts)
-            text << " " << name << "=\"" << value.replace ("&", "&amp;").replace ("\"", "&quot;") << "\"";
+        while (element.getAttributeName (0).isNotEmpty())
+        {
+            const auto name = element.getAttributeName (0);
+
+            if (seen.insert (name).second)
+                text << " " << name << "=\"" << element.getAttributeValue (0).replace ("&", "&amp;").replace ("\"", "&quot;") << "\"";
+
+            element.removeAttribute (name); // the first of that name is the head
+        }
 
         text << "/>";
         const auto rebuilt = juce::parseXML (text.toString());
