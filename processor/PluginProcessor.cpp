@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -41,6 +42,9 @@ namespace
     // parameters); JUCE's parser descends recursively, one stack frame per level, so a deeper
     // text could take as much stack as it likes.
     constexpr int maxNestingDepth = 16;
+
+    // A saved value is a number or a name and holds no references ("&amp;" and the like).
+    constexpr int maxReferencesPerValue = 64;
 
     // Follows JUCE's XmlDocument through a text as it reads it (comments, CDATA, quoted values and
     // their references, closing tags), without building anything, and tells whether the parser
@@ -168,7 +172,7 @@ namespace
                 const auto isComment = input[1] == '!';
                 input += isComment ? 4 : 2;
 
-                if (!skipPast (isComment ? "-->" : "?>"))
+                if (! skipPast (isComment ? "-->" : "?>"))
                 {
                     outOfData = true;
                     return;
@@ -243,12 +247,13 @@ namespace
             return true;
         }
 
-        // At the opening quote; false on an error or a read past the end.
+        // At the opening quote; false on an error, a read past the end, or more references than
+        // maxReferencesPerValue: the parser copies the value read so far for each one.
         bool readQuotedString() noexcept
         {
             const auto quote = readNextChar();
 
-            while (!outOfData)
+            for (int references = 0; ! outOfData;)
             {
                 const auto c = readNextChar();
 
@@ -259,7 +264,7 @@ namespace
 
                 if (c == '&')
                 {
-                    if (!readEntity())
+                    if (++references > maxReferencesPerValue || ! readEntity())
                         return false;
 
                     continue;
@@ -289,11 +294,11 @@ namespace
         {
             ++input;
 
-            if (!isIdentifierChar (*input))
+            if (! isIdentifierChar (*input))
             {
                 skipNextWhiteSpace();
 
-                if (!isIdentifierChar (*input))
+                if (! isIdentifierChar (*input))
                     return Tag::broken;
             }
 
@@ -313,7 +318,7 @@ namespace
                     return Tag::opened;
                 }
 
-                if (!isIdentifierChar (*input))
+                if (! isIdentifierChar (*input))
                     return outOfData ? Tag::endOfText : Tag::broken;
 
                 skipIdentifier();
@@ -328,7 +333,7 @@ namespace
                 if (*input != '"' && *input != '\'')
                     return Tag::closed;
 
-                if (!readQuotedString())
+                if (! readQuotedString())
                     return Tag::broken;
 
                 if (outOfData)
@@ -383,7 +388,7 @@ namespace
 
                     input += 9;
 
-                    if (!skipPast ("]]>"))
+                    if (! skipPast ("]]>"))
                         return Content::broken;
 
                     continue;
@@ -396,7 +401,7 @@ namespace
                     {
                         input += 4;
 
-                        if (!skipPast ("-->"))
+                        if (! skipPast ("-->"))
                             return Content::broken;
                     }
                     else if (*input == 0)
@@ -407,7 +412,7 @@ namespace
                     {
                         // After a '&' without a ';' the parser fails, and each further '&' costs
                         // it a search to the end of the text.
-                        if (!readEntity() || outOfData || !unknownEntityIsSafeAt (openElements))
+                        if (! readEntity() || outOfData || ! unknownEntityIsSafeAt (openElements))
                             return Content::broken;
                     }
                     else
@@ -436,7 +441,7 @@ namespace
         if (textLength <= 0)
             return true;
 
-        if (!juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
+        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
             return false;
 
         // Only the XML declaration at the very start may be one.
@@ -479,6 +484,30 @@ namespace
         return false;
     }
 
+    // A value quoted so that the parser reads it back as it is: between the quote it holds fewer
+    // of (it may hold many of the other, but only a few references made either), byte by byte,
+    // since String::replace copies the whole text once for every match.
+    void writeQuoted (juce::MemoryOutputStream& out, const juce::String& value)
+    {
+        const auto* bytes = value.toRawUTF8();
+        const auto* end = bytes + std::strlen (bytes);
+        const auto quote = std::count (bytes, end, '"') <= std::count (bytes, end, '\'') ? '"' : '\'';
+
+        out.writeByte (quote);
+
+        for (const auto* c = bytes; c != end; ++c)
+        {
+            if (*c == '&')
+                out << "&amp;";
+            else if (*c == quote)
+                out << (quote == '"' ? "&quot;" : "&apos;");
+            else
+                out.writeByte (*c);
+        }
+
+        out.writeByte (quote);
+    }
+
     // XmlElement reads the first of two equal attributes, the value tree made from it the last.
     // XmlElement finds an attribute by walking its list, so the list is taken apart once from its
     // head and made again by JUCE's parser, which appends without a search.
@@ -496,7 +525,10 @@ namespace
             const auto name = element.getAttributeName (0);
 
             if (seen.insert (name).second)
-                text << " " << name << "=\"" << element.getAttributeValue (0).replace ("&", "&amp;").replace ("\"", "&quot;") << "\"";
+            {
+                text << " " << name << "=";
+                writeQuoted (text, element.getAttributeValue (0));
+            }
 
             element.removeAttribute (name); // the first of that name is the head
         }

@@ -105,7 +105,8 @@ namespace
 // which it parses again as elements, and a "/>" inside a quoted value, which closes nothing. Then
 // references it reads badly: without a ';' after a '&' in text it fails, but only after searching
 // the rest of the text from every further '&'; a hexadecimal one cut off by the end of the text,
-// or of an unknown reference, it reads past that end.
+// or of an unknown reference, it reads past that end; and for each reference in a quoted value it
+// copies the value read so far.
 struct RefusedText
 {
     const char* name;
@@ -136,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsRefusedText, testing::Values (
     RefusedText { "EntityThatRefersToItself", [] { return "<!DOCTYPE r [<!ENTITY e \"&xe;\">]><" + root + " a=\"&e;\">" + ratioParam + "</" + root + ">"; } },
     RefusedText { "AMillionReferencesWithoutAnEnd", [] { return inRoot (repeated ("&", 1000000)); } },
     RefusedText { "HexadecimalReferenceAtTheEnd", [] { return "<" + root + ">" + ratioParam + "<PARAM id=\"attack\" value=\"&#x"; } },
-    RefusedText { "HexadecimalReferenceAtTheEndOfAnUnknownOne", [] { return inRoot ("&<a>&#x;"); } }),
+    RefusedText { "HexadecimalReferenceAtTheEndOfAnUnknownOne", [] { return inRoot ("&<a>&#x;"); } },
+    RefusedText { "AValueOfFourHundredThousandReferences", [] { return inRoot ("<PARAM id=\"attack\" value=\"" + repeated ("&amp;", 400000) + "\"/>"); } }),
     CaseName());
 
 // A real block never nests past its parameters; the bound leaves room for harmless nesting
@@ -163,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsWithinTheBound, testing::Value
     NestedWithinTheBound { "SixteenLevels", [] { return nestedTo (16); } },
     NestedWithinTheBound { "ThousandsOfSiblings", [] { return inRoot (repeated ("<a><b/></a>", 5000)); } },
     NestedWithinTheBound { "TagsInCommentsCdataAndValues", [] { return inRoot (tagsThatAreNotLevels()); } },
-    NestedWithinTheBound { "ShallowUnknownReference", [] { return inRoot ("&<a><b/></a>;"); } }),
+    NestedWithinTheBound { "ShallowUnknownReference", [] { return inRoot ("&<a><b/></a>;"); } },
+    NestedWithinTheBound { "ReferencesInAValue", [] { return inRoot ("<a b=\"" + repeated ("&lt;&amp;&#x41;", 20) + "\"/>"); } }),
     CaseName());
 
 // A parameter followed by many more attributes. XmlElement reads the first "value"; the load keeps
@@ -205,3 +208,20 @@ INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsWideElement, testing::Values (
     WideElement { "SixtyThousandValuesAndIds", [] (int i) { return juce::String (i % 2 == 0 ? "value" : "id"); }, 60000 },
     WideElement { "TwentyThousandNamesThenAValue", [] (int i) { return i == 19999 ? juce::String ("value") : "a" + juce::String (i); }, 20000 }),
     CaseName());
+
+// Dropping a repeated attribute makes the element again; every other value must come through as
+// it was, whatever quotes and ampersands it holds.
+TEST (StateBounds, AttributesBesideARepeatKeepTheirValues)
+{
+    QUELLORAudioProcessor processor;
+    loadOnSmallStack (processor, "<" + root + "><PARAM id=\"ratio\" value=\"3.0\" a='say \"so\" &amp; go' b=\"it's &quot;\" value=\"5\"/></" + root + ">");
+
+    const auto saved = stateOf (processor);
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9));
+    ASSERT_NE (xml, nullptr);
+    const auto* ratio = xml->getChildByAttribute ("id", "ratio");
+    ASSERT_NE (ratio, nullptr);
+    EXPECT_EQ (ratio->getStringAttribute ("a"), "say \"so\" & go");
+    EXPECT_EQ (ratio->getStringAttribute ("b"), "it's \"");
+    EXPECT_DOUBLE_EQ (ratio->getDoubleAttribute ("value"), 3.0);
+}
