@@ -43,8 +43,11 @@ namespace
     // text could take as much stack as it likes.
     constexpr int maxNestingDepth = 16;
 
-    // A saved value is a number or a name and holds no references ("&amp;" and the like).
-    constexpr int maxReferencesPerValue = 64;
+    // A saved value is a number or a name. Saving writes any other character as a reference
+    // ("&lt;" and the like), and for each reference the parser copies the value read so far, so a
+    // quoted value with more of those characters or references than this is refused: what loads
+    // then saves a block that loads again, in time linear in its size.
+    constexpr int maxEscapedPerValue = 64;
 
     // Follows JUCE's XmlDocument through a text as it reads it (comments, CDATA, quoted values and
     // their references, closing tags), without building anything, and tells whether the parser
@@ -247,13 +250,19 @@ namespace
             return true;
         }
 
-        // At the opening quote; false on an error, a read past the end, or more references than
-        // maxReferencesPerValue: the parser copies the value read so far for each one.
+        // The characters XmlElement writes as they are; it writes any other as a reference.
+        static bool isSavedAsItIs (juce::juce_wchar c) noexcept
+        {
+            return c < 128 && (juce::CharacterFunctions::isLetterOrDigit ((char) c) || std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr);
+        }
+
+        // At the opening quote; false on an error, a read past the end, or more than
+        // maxEscapedPerValue references and characters saved as references.
         bool readQuotedString() noexcept
         {
             const auto quote = readNextChar();
 
-            for (int references = 0; ! outOfData;)
+            for (int escaped = 0; ! outOfData;)
             {
                 const auto c = readNextChar();
 
@@ -264,7 +273,7 @@ namespace
 
                 if (c == '&')
                 {
-                    if (++references > maxReferencesPerValue || ! readEntity())
+                    if (++escaped > maxEscapedPerValue || ! readEntity())
                         return false;
 
                     continue;
@@ -281,7 +290,7 @@ namespace
                     if (*input == '&')
                         break;
 
-                    if (*input == 0)
+                    if (*input == 0 || (! isSavedAsItIs (*input) && ++escaped > maxEscapedPerValue))
                         return false;
                 }
             }

@@ -89,7 +89,7 @@ namespace
 
     juce::String tagsThatAreNotLevels()
     {
-        const auto tags = repeated ("<a>", 100);
+        const auto tags = repeated ("<a>", 20);
         return "<!-- " + tags + " --><![CDATA[" + tags + "]]><a b=\"" + tags + "\" c='>'/>";
     }
 
@@ -224,4 +224,20 @@ TEST (StateBounds, AttributesBesideARepeatKeepTheirValues)
     EXPECT_EQ (ratio->getStringAttribute ("a"), "say \"so\" & go");
     EXPECT_EQ (ratio->getStringAttribute ("b"), "it's \"");
     EXPECT_DOUBLE_EQ (ratio->getDoubleAttribute ("value"), 3.0);
+}
+
+// Saving writes a '<' in a value as a reference, and the next load counts those: whatever one
+// load accepts, the block it saves must load again.
+TEST (StateBounds, WhatLoadsSavesABlockThatLoadsAgain)
+{
+    for (const auto brackets : { 60, 100 })
+    {
+        QUELLORAudioProcessor loaded;
+        loadOnSmallStack (loaded, "<" + root + "><PARAM id=\"ratio\" value=\"3.0\" note=\"" + repeated ("<", brackets) + "\"/></" + root + ">");
+
+        const auto saved = stateOf (loaded);
+        QUELLORAudioProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_TRUE (stateOf (restored) == saved) << brackets;
+    }
 }

@@ -252,7 +252,7 @@ extern "C" size_t LLVMFuzzerCustomMutator (juce::uint8* data, size_t size, size_
 {
     std::minstd_rand random (seed);
 
-    if (random() % 4 != 0)
+    if (random() % 2 == 0)
         return LLVMFuzzerMutate (data, size, maxSize);
 
     return writeRun (data, size, maxSize, random);
