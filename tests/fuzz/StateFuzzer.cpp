@@ -141,6 +141,16 @@ namespace
         { "\"", "", Place::value },
     };
 
+    // Each kind of place as often as the others, whatever the number of runs of each kind.
+    const Run& randomRun (std::minstd_rand& random)
+    {
+        const auto place = (Place) (random() % 3);
+
+        for (;;)
+            if (const auto& run = runs[(size_t) random() % std::size (runs)]; run.place == place)
+                return run;
+    }
+
     // A run's length: a power of two, up to 2^20 half the time and up to 2^10 otherwise, so that
     // most inputs stay small and fast.
     size_t runLength (std::minstd_rand& random)
@@ -182,7 +192,7 @@ namespace
         std::string text (reinterpret_cast<const char*> (data) + (framed ? headerBytes : 0), framed ? size - headerBytes : size);
         text.resize (std::strlen (text.c_str()));
 
-        const auto& run = runs[(size_t) random() % std::size (runs)];
+        const auto& run = randomRun (random);
         const auto randomPoint = (size_t) random() % (text.size() + 1);
         const auto at = random() % 4 == 0 ? randomPoint : placeFor (text, randomPoint, run.place);
 
