@@ -188,6 +188,7 @@ namespace
         bool readEntity() noexcept
         {
             unknownEntity = juce::CharPointer_UTF8 (nullptr);
+            unknownEntityLength = 0;
             ++input;
 
             for (const auto* known : { "amp;", "quot;", "apos;", "lt;", "gt;" })
@@ -256,6 +257,16 @@ namespace
             return c < 128 && (juce::CharacterFunctions::isLetterOrDigit ((char) c) || std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr);
         }
 
+        static int savedAsReferences (juce::CharPointer_UTF8 text, int length) noexcept
+        {
+            int count = 0;
+
+            for (int i = 0; i < length; ++i)
+                count += isSavedAsItIs (text.getAndAdvance()) ? 0 : 1;
+
+            return count;
+        }
+
         // At the opening quote; false on an error, a read past the end, or more than
         // maxEscapedPerValue references and characters saved as references.
         bool readQuotedString() noexcept
@@ -271,9 +282,15 @@ namespace
 
                 --input;
 
+                // The value takes an unknown reference's name as it stands.
                 if (c == '&')
                 {
-                    if (++escaped > maxEscapedPerValue || ! readEntity())
+                    if (! readEntity())
+                        return false;
+
+                    escaped += 1 + savedAsReferences (unknownEntity, unknownEntityLength);
+
+                    if (escaped > maxEscapedPerValue)
                         return false;
 
                     continue;

@@ -227,17 +227,18 @@ TEST (StateBounds, AttributesBesideARepeatKeepTheirValues)
 }
 
 // Saving writes a '<' in a value as a reference, and the next load counts those: whatever one
-// load accepts, the block it saves must load again.
+// load accepts, the block it saves must load again. A value takes an unknown reference's name
+// as it stands (the fuzzer found the last).
 TEST (StateBounds, WhatLoadsSavesABlockThatLoadsAgain)
 {
-    for (const auto brackets : { 60, 100 })
+    for (const auto& note : { repeated ("<", 60), repeated ("<", 100), "&" + repeated ("<", 100) + ";" })
     {
         QUELLORAudioProcessor loaded;
-        loadOnSmallStack (loaded, "<" + root + "><PARAM id=\"ratio\" value=\"3.0\" note=\"" + repeated ("<", brackets) + "\"/></" + root + ">");
+        loadOnSmallStack (loaded, "<" + root + "><PARAM id=\"ratio\" value=\"3.0\" note=\"" + note + "\"/></" + root + ">");
 
         const auto saved = stateOf (loaded);
         QUELLORAudioProcessor restored;
         restored.setStateInformation (saved.getData(), (int) saved.getSize());
-        EXPECT_TRUE (stateOf (restored) == saved) << brackets;
+        EXPECT_TRUE (stateOf (restored) == saved) << note;
     }
 }
