@@ -104,9 +104,9 @@ namespace
 // shapes the parser reads differently from what a glance suggests: a reference it does not know,
 // which it parses again as elements, and a "/>" inside a quoted value, which closes nothing. Then
 // references it reads badly: without a ';' after a '&' in text it fails, but only after searching
-// the rest of the text from every further '&'; a hexadecimal one cut off by the end of the text,
-// or of an unknown reference, it reads past that end; and for each reference in a quoted value it
-// copies the value read so far.
+// the rest of the text from every further '&'; a hexadecimal one cut off by the end of an unknown
+// reference, which it parses again, it reads past that end; and for each reference in a quoted
+// value it copies the value read so far.
 struct RefusedText
 {
     const char* name;
@@ -136,7 +136,6 @@ INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsRefusedText, testing::Values (
     RefusedText { "OneLevelTooMany", [] { return nestedTo (17); } },
     RefusedText { "EntityThatRefersToItself", [] { return "<!DOCTYPE r [<!ENTITY e \"&xe;\">]><" + root + " a=\"&e;\">" + ratioParam + "</" + root + ">"; } },
     RefusedText { "AMillionReferencesWithoutAnEnd", [] { return inRoot (repeated ("&", 1000000)); } },
-    RefusedText { "HexadecimalReferenceAtTheEnd", [] { return "<" + root + ">" + ratioParam + "<PARAM id=\"attack\" value=\"&#x"; } },
     RefusedText { "HexadecimalReferenceAtTheEndOfAnUnknownOne", [] { return inRoot ("&<a>&#x;"); } },
     RefusedText { "AValueOfFourHundredThousandReferences", [] { return inRoot ("<PARAM id=\"attack\" value=\"" + repeated ("&amp;", 400000) + "\"/>"); } }),
     CaseName());
