@@ -450,6 +450,24 @@ namespace
         }
     };
 
+    // JUCE's UTF-8 check lets through what UTF-8 forbids: overlong forms, surrogates and code
+    // points past U+10FFFF. Its strings read them as other bytes, so a name holding one is saved
+    // as text that the next load refuses.
+    bool holdsForbiddenUtf8 (std::string_view text)
+    {
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            const auto lead = (juce::uint8) text[i];
+            const auto next = i + 1 < text.size() ? (juce::uint8) text[i + 1] : 0;
+
+            if (lead == 0xc0 || lead == 0xc1 || lead >= 0xf5 || (lead == 0xe0 && next < 0xa0)
+                || (lead == 0xed && next >= 0xa0) || (lead == 0xf0 && next < 0x90) || (lead == 0xf4 && next >= 0x90))
+                return true;
+        }
+
+        return false;
+    }
+
     // JUCE's XML parser goes wrong on text that no saved block holds: it reads past the end of text
     // that is not valid UTF-8, it loops for ever on a processing instruction ("<?") inside an
     // element, and its stack and time grow without bound on text nested deeply (see ParserWalk).
@@ -474,7 +492,7 @@ namespace
         const std::string_view text (bytes + 8, ::strnlen (bytes + 8, (size_t) textLength));
         const auto afterDeclaration = text.substr (0, 2) == "<?" ? 2 : 0;
 
-        if (text.find ("<?", (size_t) afterDeclaration) != std::string_view::npos)
+        if (text.find ("<?", (size_t) afterDeclaration) != std::string_view::npos || holdsForbiddenUtf8 (text))
             return false;
 
         // The walk needs the zero byte that the block may not hold.

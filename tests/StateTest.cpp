@@ -57,6 +57,17 @@ namespace
         return out.getMemoryBlock();
     }
 
+    // The same around bytes that a juce::String would not hold as they are.
+    juce::MemoryBlock blockWithBytes (const char* text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) std::strlen (text));
+        out.write (text, std::strlen (text));
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
     void load (QUELLORAudioProcessor& processor, const juce::MemoryBlock& block)
     {
         processor.setStateInformation (block.getData(), (int) block.getSize());
@@ -170,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P (State, StateRejection, testing::Values (
     RejectedBlock { "NotXml", [] { return blockWith ("threshold=-20"); } },
     RejectedBlock { "OtherRootTag", [] { return blockWith ("<OtherPlugin><PARAM id=\"threshold\" value=\"-20.0\"/></OtherPlugin>"); } },
     RejectedBlock { "InvalidUtf8", [] { return withInvalidUtf8After (defaultText()); } },
+    RejectedBlock { "OverlongUtf8InAName", [] { return blockWithBytes ("<QUELLORParameters><PARAM id=\"threshold\" value=\"-20.0\"/><\xc1\xb2/></QUELLORParameters>"); } },
     RejectedBlock { "InstructionInsideTheRoot", [] { return blockWith ("<QUELLORParameters><?pi?><PARAM id=\"threshold\" value=\"-20.0\"/></QUELLORParameters>"); } }),
     CaseName());
 
