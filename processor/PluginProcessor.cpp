@@ -368,6 +368,8 @@ namespace
         }
 
         // An unknown entity in text that starts with '<' is parsed as elements where it stands.
+        // References inside it can make the parser read past its end; its values are bounded as a
+        // whole by what a save writes as references, its tags included.
         bool unknownEntityIsSafeAt (int openElements) const noexcept
         {
             if (unknownEntity.getAddress() == nullptr || unknownEntityLength < 2 || *unknownEntity != '<')
@@ -380,14 +382,14 @@ namespace
             {
                 const auto c = p.getAndAdvance();
 
-                // References inside it can make the parser read past its end.
                 if (c == '&')
                     return false;
 
                 levels += c == '<' ? 1 : 0;
             }
 
-            return openElements + levels <= maxNestingDepth;
+            return openElements + levels <= maxNestingDepth
+                && savedAsReferences (unknownEntity, unknownEntityLength) <= maxEscapedPerValue;
         }
 
         // The content of the innermost open element, up to its closing tag or a child's start tag.

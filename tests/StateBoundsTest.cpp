@@ -227,17 +227,23 @@ TEST (StateBounds, AttributesBesideARepeatKeepTheirValues)
 
 // Saving writes a '<' in a value as a reference, and the next load counts those: whatever one
 // load accepts, the block it saves must load again. A value takes an unknown reference's name
-// as it stands (the fuzzer found the last).
+// as it stands, and an unknown reference that starts with '<' is parsed as elements (the fuzzer
+// found the last two).
 TEST (StateBounds, WhatLoadsSavesABlockThatLoadsAgain)
 {
-    for (const auto& note : { repeated ("<", 60), repeated ("<", 100), "&" + repeated ("<", 100) + ";" })
+    const auto ratioWithNote = [] (const juce::String& note) { return "<PARAM id=\"ratio\" value=\"3.0\" note=\"" + note + "\"/>"; };
+
+    for (const auto& content : { ratioWithNote (repeated ("<", 60)),
+                                 ratioWithNote (repeated ("<", 100)),
+                                 ratioWithNote ("&" + repeated ("<", 100) + ";"),
+                                 "&" + ratioWithNote (repeated ("\t", 100)) + ";" })
     {
         QUELLORAudioProcessor loaded;
-        loadOnSmallStack (loaded, "<" + root + "><PARAM id=\"ratio\" value=\"3.0\" note=\"" + note + "\"/></" + root + ">");
+        loadOnSmallStack (loaded, "<" + root + ">" + content + "</" + root + ">");
 
         const auto saved = stateOf (loaded);
         QUELLORAudioProcessor restored;
         restored.setStateInformation (saved.getData(), (int) saved.getSize());
-        EXPECT_TRUE (stateOf (restored) == saved) << note;
+        EXPECT_TRUE (stateOf (restored) == saved) << content;
     }
 }
