@@ -8,26 +8,45 @@
 
 using namespace HostedEditorSupport;
 
+// The bundle's window on the screen, opened at 12000 Hz and -38 dB, beside an in-process processor
+// that the tests keep at the same values to draw what the window should show.
+class HostedEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (screen.isOpen()) << "needs a display (run under xvfb-run)";
+
+        hosted = HostedPlugin::create();
+        ASSERT_NE (hosted, nullptr);
+        values().set (Parameters::ID::frequency, 12000.0f);
+        values().set (Parameters::ID::threshold, -38.0f);
+
+        window.reset (hosted->createEditorIfNeeded());
+        ASSERT_NE (window, nullptr);
+        window->setTopLeftPosition (100, 100);
+        window->addToDesktop (0);
+        window->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        runFor (100);
+    }
+
+    RealUnits values() const { return { *hosted, reference }; }
+
+    const HostScreen screen;
+    std::unique_ptr<juce::AudioPluginInstance> hosted;
+    QUELLORAudioProcessor reference;
+    std::unique_ptr<juce::AudioProcessorEditor> window;
+};
+
 // Inside a host the slider attachments deliver the parameters' values only after the window is built;
 // the window must still open onto them and start a drag from them.
-TEST (HostedEditor, OpensOnTheParametersAndDragsFromThem)
+TEST_F (HostedEditor, OpensOnTheParametersAndDragsFromThem)
 {
-    const HostScreen screen;
-    ASSERT_TRUE (screen.isOpen()) << "needs a display (run under xvfb-run)";
-
-    auto hosted = HostedPlugin::create();
-    ASSERT_NE (hosted, nullptr);
-    QUELLORAudioProcessor reference;
-    const RealUnits values { *hosted, reference };
-    values.set (Parameters::ID::frequency, 12000.0f);
-    values.set (Parameters::ID::threshold, -38.0f);
-
-    std::unique_ptr<juce::AudioProcessorEditor> window (hosted->createEditorIfNeeded());
-    ASSERT_NE (window, nullptr);
-    window->setTopLeftPosition (100, 100);
-    window->addToDesktop (0);
-    window->setVisible (true);
-
     // Well past the 15 ticks of the opening animation.
     runFor (1500);
     ASSERT_EQ (window->getBounds().getWidth(), 400);
@@ -61,32 +80,14 @@ TEST (HostedEditor, OpensOnTheParametersAndDragsFromThem)
     screen.button (false);
     runFor (200);
 
-    EXPECT_NEAR (values.get (Parameters::ID::frequency), 12950.0f, 0.5f);
-    EXPECT_NEAR (values.get (Parameters::ID::threshold), -38.0f, 1.0e-4f);
-
-    window.reset();
-    runFor (100);
+    EXPECT_NEAR (values().get (Parameters::ID::frequency), 12950.0f, 0.5f);
+    EXPECT_NEAR (values().get (Parameters::ID::threshold), -38.0f, 1.0e-4f);
 }
 
 // The host moves the parameter of the control the pointer rests on, as automation, a preset or a
 // restore does: the bubble shows the new value at once, not the one the pointer arrived at.
-TEST (HostedEditor, BubbleUnderARestingPointerFollowsTheHost)
+TEST_F (HostedEditor, BubbleUnderARestingPointerFollowsTheHost)
 {
-    const HostScreen screen;
-    ASSERT_TRUE (screen.isOpen()) << "needs a display (run under xvfb-run)";
-
-    auto hosted = HostedPlugin::create();
-    ASSERT_NE (hosted, nullptr);
-    QUELLORAudioProcessor reference;
-    const RealUnits values { *hosted, reference };
-    values.set (Parameters::ID::frequency, 12000.0f);
-    values.set (Parameters::ID::threshold, -38.0f);
-
-    std::unique_ptr<juce::AudioProcessorEditor> window (hosted->createEditorIfNeeded());
-    ASSERT_NE (window, nullptr);
-    window->setTopLeftPosition (100, 100);
-    window->addToDesktop (0);
-    window->setVisible (true);
     const auto origin = window->getScreenPosition();
 
     // Once the opening is over.
@@ -107,13 +108,10 @@ TEST (HostedEditor, BubbleUnderARestingPointerFollowsTheHost)
         auto shown = grabOnceItShows (screen, origin, arrived.image, { arrived.bubbleArea });
         ASSERT_LT (differingShare (shown, arrived.image, arrived.bubbleArea), 0.002) << id << ": bubble under the pointer";
 
-        values.set (id, movedTo);
+        values().set (id, movedTo);
         harness::setParameter (reference, id, movedTo);
         const auto moved = drawnWithThePointerAt (reference, pointer);
         shown = grabOnceItShows (screen, origin, moved.image, { moved.bubbleArea });
         EXPECT_LT (differingShare (shown, moved.image, moved.bubbleArea), 0.002) << id << ": bubble after the host's move";
     }
-
-    window.reset();
-    runFor (100);
 }
