@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "StateBlock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,16 +45,6 @@ namespace
 
         text << shape.tail;
         return text.toString();
-    }
-
-    juce::MemoryBlock blockWith (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return out.getMemoryBlock();
     }
 
     void* parse (void* text)

@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,6 @@ namespace
         pthread_attr_destroy (&attributes);
         ASSERT_EQ (started, 0);
         pthread_join (thread, nullptr);
-    }
-
-    juce::MemoryBlock blockWith (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return out.getMemoryBlock();
     }
 
     void loadOnSmallStack (QUELLORAudioProcessor& processor, const juce::String& text)

@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -44,17 +45,6 @@ namespace
     juce::String xmlTextOf (const juce::MemoryBlock& block)
     {
         return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
-    }
-
-    // A block in the framework's layout around any text, with a chosen length field.
-    juce::MemoryBlock blockWith (const juce::String& text, std::optional<int> declaredLength = {}, juce::uint32 magic = 0x21324356)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt ((int) magic);
-        out.writeInt (declaredLength.value_or ((int) text.getNumBytesAsUTF8()));
-        out << text;
-        out.writeByte (0);
-        return out.getMemoryBlock();
     }
 
     // The same around bytes that a juce::String would not hold as they are.
