@@ -286,30 +286,131 @@ void GlowOverlay::renderGlow (const juce::RectangleList<int>& outdated)
     if (area.isEmpty())
         return;
 
+    if (shownFrame.showsCentre())
+        fillCentre (area);
+
+    if (shownFrame.showsHighlight())
     {
-        juce::LowLevelGraphicsSoftwareRenderer context (glowImage, {}, area);
-        juce::Graphics g (context);
-
-        const auto w = (float) glowImage.getWidth();
-        const auto h = (float) glowImage.getHeight();
-        const auto largerSide = juce::jmax (w, h);
-        const auto rim = settings.outerColour.withAlpha (0.0f);
-
-        if (shownFrame.showsCentre())
-        {
-            g.setGradientFill (radialGradient (shownFrame.centreStops, centreStopPositions, rim, 0.5f * w, 0.5f * h, 0.95f * largerSide));
-            g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
-        }
-
-        if (shownFrame.showsHighlight())
-        {
-            g.setGradientFill (radialGradient (shownFrame.highlightStops, highlightStopPositions, rim,
-                                               w * shownFrame.pointerX, h * shownFrame.pointerY, settings.highlightRadius * largerSide));
-            g.fillRect (highlightReach (shownFrame).toFloat());
-        }
+        auto reached = area;
+        reached.clipTo (highlightReach (shownFrame));
+        blendHighlight (reached);
     }
 
     applyMask (area);
+}
+
+juce::ColourGradient GlowOverlay::centreGradient (const Frame& frame) const
+{
+    const auto w = (float) glowImage.getWidth();
+    const auto h = (float) glowImage.getHeight();
+    const auto rim = settings.outerColour.withAlpha (0.0f);
+    auto gradient = radialGradient (frame.centreStops, centreStopPositions, rim, 0.5f * w, 0.5f * h, 0.95f * juce::jmax (w, h));
+
+    // JUCE's renderer samples gradients at pixel centres by moving them half a pixel.
+    const auto toPixelCentres = juce::AffineTransform::translation (-0.5f, -0.5f);
+    gradient.point1.applyTransform (toPixelCentres);
+    gradient.point2.applyTransform (toPixelCentres);
+    return gradient;
+}
+
+void GlowOverlay::fillCentre (const juce::RectangleList<int>& area)
+{
+    updateCentreLookup();
+
+    juce::HeapBlock<juce::PixelARGB> table;
+    centreGradient (shownFrame).createLookupTable ({}, table);
+
+    const juce::Image::BitmapData glow (glowImage, juce::Image::BitmapData::readWrite);
+
+    for (const auto& r : area)
+    {
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+        {
+            auto* glowPixel = reinterpret_cast<juce::PixelARGB*> (glow.getPixelPointer (r.getX(), y));
+            const auto* entry = centreLookup.data() + (size_t) (y * centreLookupWidth + r.getX());
+
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                *glowPixel++ = table[*entry++];
+        }
+    }
+}
+
+// The same arithmetic as JUCE's GradientPixelIterators::Radial, so every pixel takes the entry the
+// gradient fill would give it.
+void GlowOverlay::updateCentreLookup()
+{
+    const auto w = glowImage.getWidth();
+    const auto h = glowImage.getHeight();
+
+    if (centreLookupWidth == w && centreLookupHeight == h)
+        return;
+
+    juce::HeapBlock<juce::PixelARGB> table;
+    const auto gradient = centreGradient ({});
+    const auto lastEntry = gradient.createLookupTable ({}, table) - 1;
+
+    const auto diff = gradient.point1 - gradient.point2;
+    const double maxDist = diff.x * diff.x + diff.y * diff.y;
+    const double invScale = lastEntry / std::sqrt (maxDist);
+    const double gx1 = gradient.point1.x;
+    const double gy1 = gradient.point1.y;
+
+    centreLookup.resize ((size_t) (w * h));
+    auto* entry = centreLookup.data();
+
+    for (int y = 0; y < h; ++y)
+    {
+        auto dy = y - gy1;
+        dy *= dy;
+
+        for (int px = 0; px < w; ++px)
+        {
+            auto x = px - gx1;
+            x *= x;
+            x += dy;
+            *entry++ = (juce::uint16) (x >= maxDist ? lastEntry : juce::roundToInt (std::sqrt (x) * invScale));
+        }
+    }
+
+    centreLookupWidth = w;
+    centreLookupHeight = h;
+}
+
+void GlowOverlay::blendHighlight (const juce::RectangleList<int>& area)
+{
+    const auto sameHighlight = highlightLayerFrame.highlightStops == shownFrame.highlightStops
+                               && highlightLayerFrame.pointerX == shownFrame.pointerX
+                               && highlightLayerFrame.pointerY == shownFrame.pointerY;
+
+    if (! sameHighlight || highlightLayer.getBounds() != glowImage.getBounds())
+    {
+        highlightLayer = juce::Image (juce::Image::ARGB, glowImage.getWidth(), glowImage.getHeight(), true);
+        juce::Graphics g (highlightLayer);
+
+        const auto w = (float) glowImage.getWidth();
+        const auto h = (float) glowImage.getHeight();
+        const auto rim = settings.outerColour.withAlpha (0.0f);
+
+        g.setGradientFill (radialGradient (shownFrame.highlightStops, highlightStopPositions, rim,
+                                           w * shownFrame.pointerX, h * shownFrame.pointerY, settings.highlightRadius * juce::jmax (w, h)));
+        g.fillRect (highlightReach (shownFrame).toFloat());
+        highlightLayerFrame = shownFrame;
+    }
+
+    const juce::Image::BitmapData glow (glowImage, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData highlight (highlightLayer, juce::Image::BitmapData::readOnly);
+
+    for (const auto& r : area)
+    {
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+        {
+            auto* glowPixel = reinterpret_cast<juce::PixelARGB*> (glow.getPixelPointer (r.getX(), y));
+            const auto* highlightPixel = reinterpret_cast<const juce::PixelARGB*> (highlight.getPixelPointer (r.getX(), y));
+
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                (glowPixel++)->blend (*highlightPixel++);
+        }
+    }
 }
 
 void GlowOverlay::applyMask (const juce::RectangleList<int>& area)
@@ -318,37 +419,57 @@ void GlowOverlay::applyMask (const juce::RectangleList<int>& area)
         return;
 
     const juce::Image::BitmapData glow (glowImage, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData mask (maskCache, juce::Image::BitmapData::readOnly);
 
     for (const auto& r : area)
     {
         for (int y = r.getY(); y < r.getBottom(); ++y)
         {
-            auto* glowPixel = reinterpret_cast<juce::PixelARGB*> (glow.getPixelPointer (r.getX(), y));
-            const auto* maskValue = mask.getPixelPointer (r.getX(), y);
+            const auto rowBegin = maskedPixels.begin() + maskedRowStarts[(size_t) y];
+            const auto rowEnd = maskedPixels.begin() + maskedRowStarts[(size_t) y + 1];
+            const auto first = std::lower_bound (rowBegin, rowEnd, r.getX(), [] (const MaskedPixel& p, int x) { return p.x < x; });
+            auto* rowPixels = reinterpret_cast<juce::PixelARGB*> (glow.getLinePointer (y));
 
-            for (int x = r.getX(); x < r.getRight(); ++x, ++glowPixel, maskValue += mask.pixelStride)
+            for (auto masked = first; masked != rowEnd && masked->x < r.getRight(); ++masked)
             {
-                const auto m = (juce::uint32) *maskValue;
+                auto& glowPixel = rowPixels[masked->x];
 
-                // Most of the window lies outside the mask's reach; those pixels are left as drawn.
-                if (m == 255)
-                    continue;
-
-                if (m == 0)
+                if (masked->multiplier == 0)
                 {
-                    glowPixel->setARGB (0, 0, 0, 0);
+                    glowPixel.setARGB (0, 0, 0, 0);
                     continue;
                 }
 
                 // The same round trip through an unpremultiplied colour as reading and writing the pixel
                 // as a juce::Colour, so the result is bit-identical to that slower path.
-                auto colour = glowPixel->getUnpremultiplied();
-                colour.setAlpha ((juce::uint8) (colour.getAlpha() * m / 255));
+                auto colour = glowPixel.getUnpremultiplied();
+                colour.setAlpha ((juce::uint8) (colour.getAlpha() * masked->multiplier / 255));
                 colour.premultiply();
-                *glowPixel = colour;
+                glowPixel = colour;
             }
         }
+    }
+}
+
+// Most of the window lies outside the mask's reach, where the glow is left as drawn; only the
+// pixels the mask changes are listed, row by row.
+void GlowOverlay::listMaskedPixels()
+{
+    const juce::Image::BitmapData cache (maskCache, juce::Image::BitmapData::readOnly);
+
+    maskedPixels.clear();
+    maskedRowStarts.assign (1, 0);
+
+    for (int y = 0; y < cache.height; ++y)
+    {
+        for (int x = 0; x < cache.width; ++x)
+        {
+            const auto multiplier = *cache.getPixelPointer (x, y);
+
+            if (multiplier != 255)
+                maskedPixels.push_back ({ x, multiplier });
+        }
+
+        maskedRowStarts.push_back ((std::ptrdiff_t) maskedPixels.size());
     }
 }
 
@@ -475,6 +596,7 @@ void GlowOverlay::rebuildMask()
     }
 
     findMaskCore();
+    listMaskedPixels();
     maskCacheValid = true;
 }
 

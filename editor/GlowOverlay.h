@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 // Fixed values of the glow, filled once by the editor; the defaults are the editor's own look.
 // A level is an opacity from 0 to 1.
@@ -67,9 +68,14 @@ private:
     void updateMaskCache();
     void invalidate (juce::RectangleList<int> area);
     void renderGlow (const juce::RectangleList<int>& area);
+    juce::ColourGradient centreGradient (const Frame& frame) const;
+    void fillCentre (const juce::RectangleList<int>& area);
+    void updateCentreLookup();
+    void blendHighlight (const juce::RectangleList<int>& area);
     void applyMask (const juce::RectangleList<int>& area);
     void rebuildMask();
     void findMaskCore();
+    void listMaskedPixels();
 
     GlowSettings settings;
     juce::Image maskImage;
@@ -86,7 +92,28 @@ private:
     bool pulsing = false;
     juce::Image maskCache;   // per-pixel multiplier 0 to 255 of the glow's alpha
     juce::RectangleList<int> openingCover;   // covers every pixel whose multiplier is not 0, in a few rectangles
+
+    struct MaskedPixel
+    {
+        int x;
+        juce::uint8 multiplier;   // below 255
+    };
+
+    std::vector<MaskedPixel> maskedPixels;         // row by row, left to right
+    std::vector<std::ptrdiff_t> maskedRowStarts;   // where each row's pixels begin in maskedPixels, and one past the last row
     bool maskCacheValid = false;
+
+    // The pulse changes only the centre gradient's colours, not where its pixels fall in the
+    // gradient's table, so each pixel's table entry is found once per size, as JUCE's renderer
+    // finds it, and a frame only looks its colour up.
+    std::vector<juce::uint16> centreLookup;
+    int centreLookupWidth = 0;
+    int centreLookupHeight = 0;
+
+    // The highlight as JUCE draws it on clear pixels, for highlightLayerFrame's stops and pointer;
+    // it is blended over the centre glow the same way the gradient fill would blend it.
+    juce::Image highlightLayer;
+    Frame highlightLayerFrame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlowOverlay)
 };

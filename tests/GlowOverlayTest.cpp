@@ -578,6 +578,89 @@ INSTANTIATE_TEST_SUITE_P (
     CaseName());
 
 //==============================================================================
+struct GlowSizeCase
+{
+    const char* name;
+    int width, height;
+    float pointerX, pointerY;
+};
+
+class GlowOverlayLevels : public testing::TestWithParam<GlowSizeCase>
+{
+};
+
+// The overlay draws its gradients from tables of its own; at every 8-bit level of the centre glow,
+// with the highlight over it, each pixel must be the one JUCE's gradient fills give.
+TEST_P (GlowOverlayLevels, EveryLevelMatchesJucesGradientFills)
+{
+    const auto& param = GetParam();
+    const auto middle = juce::Colour (0xffff8040);
+    const auto outer = juce::Colour (0xff2080ff);
+
+    const auto gradient = [&] (float level, float cx, float cy, float radius,
+                               const std::vector<std::tuple<double, juce::Colour, float>>& stops)
+    {
+        juce::ColourGradient result;
+        result.isRadial = true;
+        result.point1 = { cx, cy };
+        result.point2 = { cx + radius, cy };
+
+        for (auto [position, colour, factor] : stops)
+            result.addColour (position, colour.withAlpha (juce::jlimit (0.0f, 1.0f, level * factor)));
+
+        result.addColour (1.0, outer.withAlpha (0.0f));
+        return result;
+    };
+
+    const auto w = (float) param.width;
+    const auto h = (float) param.height;
+    const auto largerSide = juce::jmax (w, h);
+    const auto highlightLevel = 0.5f;
+    const auto white = juce::Colours::white;
+
+    for (int step = 1; step <= 255; ++step)
+    {
+        const auto level = (float) step / 255.0f;
+
+        auto settings = immediateSettings();
+        settings.middleColour = middle;
+        settings.outerColour = outer;
+        settings.maxLevel = level;
+        settings.flashStep = juce::MathConstants<float>::halfPi;
+        settings.baseTarget = highlightLevel;
+
+        GlowOverlay overlay (settings);
+        overlay.setBounds (0, 0, param.width, param.height);
+        overlay.setPointerPosition (param.pointerX, param.pointerY);
+        overlay.triggerFlash();
+        overlay.timerCallback();
+
+        const auto expected = renderImage (param.width, param.height, [&] (juce::Graphics& g)
+        {
+            g.setGradientFill (gradient (level, 0.5f * w, 0.5f * h, 0.95f * largerSide,
+                                         { { 0.0, white, 1.0f }, { 0.15, white, 0.95f }, { 0.3, middle, 0.85f },
+                                           { 0.5, middle, 0.6f }, { 0.7, outer, 0.3f }, { 0.85, outer, 0.1f } }));
+            g.fillAll();
+            g.setGradientFill (gradient (highlightLevel, w * param.pointerX, h * param.pointerY, 0.25f * largerSide,
+                                         { { 0.0, white, 1.0f }, { 0.2, white, 0.9f }, { 0.4, middle, 0.6f },
+                                           { 0.65, outer, 0.25f }, { 0.85, outer, 0.05f } }));
+            g.fillAll();
+        });
+
+        ASSERT_TRUE (imagesEqual (paintOverlay (overlay), expected)) << "level " << step << " / 255";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    GlowOverlay,
+    GlowOverlayLevels,
+    testing::Values (
+        GlowSizeCase { "TheWindow", 400, 400, 0.5f, 0.5f },
+        GlowSizeCase { "OddAndWide", 301, 187, 0.3f, 0.7f },
+        GlowSizeCase { "TallWithThePointerAtAnEdge", 120, 333, 1.0f, 0.1f }),
+    CaseName());
+
+//==============================================================================
 struct PointerCase
 {
     const char* name;
@@ -616,6 +699,43 @@ TEST_P (GlowOverlayPointer, StoresClampedMovesBeyondOneHundredth)
 
     EXPECT_TRUE (imagesEqual (drawn, litHighlight ({ farCorner, param.stored })));
     EXPECT_FALSE (imagesEqual (drawn, litHighlight ({ { 0.3f, 0.3f } })));
+}
+
+// A highlight that moved along either axis, or rose in place, is drawn anew: painted after every
+// tick it must end as an overlay that went through the same ticks and was painted once at the end.
+TEST (GlowOverlay, RisingAndMovingHighlightMatchesOnePaintedOnlyAtTheEnd)
+{
+    const auto drawnAlong = [] (const std::vector<std::pair<float, float>>& positions, bool paintEveryTick)
+    {
+        auto settings = immediateSettings();
+        settings.baseTarget = 0.5f;
+        settings.riseRate = 0.5f;
+
+        GlowOverlay overlay (settings);
+        overlay.setBounds (0, 0, 400, 400);
+        overlay.setMaskImage (bodyMask());
+
+        for (auto [x, y] : positions)
+        {
+            overlay.setPointerPosition (x, y);
+            overlay.timerCallback();
+
+            if (paintEveryTick)
+                paintOverlay (overlay);
+        }
+
+        return paintOverlay (overlay);
+    };
+
+    // It rises in place and settles within ten ticks, then moves along x, along y, and along both.
+    std::vector<std::pair<float, float>> path (10, { 0.2f, 0.2f });
+    path.insert (path.end(), { { 0.3f, 0.2f }, { 0.3f, 0.8f }, { 0.9f, 0.1f }, { 0.9f, 0.1f } });
+
+    for (size_t end = 1; end <= path.size(); ++end)
+    {
+        const std::vector<std::pair<float, float>> start (path.begin(), path.begin() + (std::ptrdiff_t) end);
+        EXPECT_TRUE (imagesEqual (drawnAlong (start, true), drawnAlong (start, false))) << "after tick " << end;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
