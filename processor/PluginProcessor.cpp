@@ -602,6 +602,16 @@ namespace
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             element.prependChildElement (*child);
     }
+
+    // The parameter tree holds no text, and JUCE asserts on text between elements, which no save
+    // writes. The scan has bounded the depth, so the recursion is bounded too.
+    void dropTextElements (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+
+        for (auto* child : element.getChildIterator())
+            dropTextElements (*child);
+    }
 }
 
 QUELLORAudioProcessor::QUELLORAudioProcessor()
@@ -802,6 +812,8 @@ void QUELLORAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // Any letter case of the tag is accepted, as blobs from older sessions may carry one.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
+
+    dropTextElements (*xml);
 
     // Every child counts, not only "PARAM": the parameter tree finds its values by "id" alone. Each
     // keeps the first of any repeated attribute and its value read once as a number, so that the

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -46,6 +47,19 @@ public:
 private:
     juce::Rectangle<int> bounds;
 };
+
+// The first pixel that differs between two pictures of one size outside an area, if there is one:
+// a change drawn where no repaint was asked for would stay off the screen.
+inline std::optional<juce::Point<int>> firstChangeOutside (const juce::Image& before, const juce::Image& after,
+                                                            const juce::RectangleList<int>& area)
+{
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y) && ! area.containsPoint ({ x, y }))
+                return juce::Point<int> { x, y };
+
+    return std::nullopt;
+}
 
 // A transparent ARGB image that `draw` has painted into.
 template <typename Drawing>

@@ -954,10 +954,8 @@ TEST_F (RepaintTest, ChangesOnlyWhereItAskedForARepaint)
         driver->frame();
         const auto current = driver->snapshot();
 
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 400; ++x)
-                if (current.getPixelAt (x, y) != previous.getPixelAt (x, y))
-                    ASSERT_TRUE (repaints.area.containsPoint ({ x, y })) << what << ": (" << x << ", " << y << ") changed unasked";
+        const auto unasked = firstChangeOutside (previous, current, repaints.area);
+        ASSERT_FALSE (unasked.has_value()) << what << ": " << unasked->toString() << " changed unasked";
 
         previous = current;
     };

@@ -141,10 +141,8 @@ TEST (GRMeter, ChangesOnlyWhereItAskedForARepaint)
         meter.timerCallback();
         const auto current = renderMeter (meter);
 
-        for (int y = 0; y < current.getHeight(); ++y)
-            for (int x = 0; x < current.getWidth(); ++x)
-                if (current.getPixelAt (x, y) != previous.getPixelAt (x, y))
-                    ASSERT_TRUE (counter.area.containsPoint ({ x, y })) << "tick " << tick << ": (" << x << ", " << y << ") changed unasked";
+        const auto unasked = firstChangeOutside (previous, current, counter.area);
+        ASSERT_FALSE (unasked.has_value()) << "tick " << tick << ": " << unasked->toString() << " changed unasked";
 
         previous = current;
     }

@@ -294,10 +294,8 @@ TEST (GlowOverlay, ChangesOnlyWhereItAskedForARepaint)
         overlay.timerCallback();
         const auto current = paintOverlay (overlay);
 
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 400; ++x)
-                if (current.getPixelAt (x, y) != previous.getPixelAt (x, y))
-                    ASSERT_TRUE (counter.area.containsPoint ({ x, y })) << step.name << ": (" << x << ", " << y << ") changed unasked";
+        const auto unasked = firstChangeOutside (previous, current, counter.area);
+        ASSERT_FALSE (unasked.has_value()) << step.name << ": " << unasked->toString() << " changed unasked";
 
         previous = current;
     }
