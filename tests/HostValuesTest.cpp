@@ -109,22 +109,25 @@ TEST_P (NonFiniteHostValue, AudioAndSavedStateStayFiniteAsIfTheLastFiniteValueHe
             harness::setParameter (*p, spec.id, offDefault (spec, 0.4f));
     }
 
-    auto warmUp = input (4 * blockSize, 0);
-    auto twinWarmUp = warmUp;
-    harness::process (processor, warmUp);
-    harness::process (twin, twinWarmUp);
+    // Both take the same input: the plug-in's output must be finite and the twin's to the bit.
+    const auto processBothAlike = [&] (int numFrames, int offset, const char* when)
+    {
+        auto block = input (numFrames, offset);
+        auto twinBlock = block;
+        harness::process (processor, block);
+        harness::process (twin, twinBlock);
+        expectAllFinite (block, when);
+        EXPECT_EQ (block, twinBlock) << when;
+    };
+
+    processBothAlike (4 * blockSize, 0, "before the value arrived");
 
     const auto lastFinite = harness::rawValue (processor, spec.id);
     const auto used = std::isnan (c.normalised) ? lastFinite : (c.normalised > 0.0f ? spec.end : spec.start);
     sendFromHost (processor, c.parameter, c.normalised);
     harness::setParameter (twin, spec.id, used);
 
-    auto block = input (blockSize, 1);
-    auto twinBlock = block;
-    harness::process (processor, block);
-    harness::process (twin, twinBlock);
-    expectAllFinite (block, "the block the value arrived in");
-    EXPECT_EQ (block, twinBlock);
+    processBothAlike (blockSize, 1, "the block the value arrived in");
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
@@ -137,23 +140,13 @@ TEST_P (NonFiniteHostValue, AudioAndSavedStateStayFiniteAsIfTheLastFiniteValueHe
     // Preparing again meanwhile starts the path from the same finite values.
     processor.prepareToPlay (sampleRate, blockSize);
     twin.prepareToPlay (sampleRate, blockSize);
-    auto afterPreparing = input (blockSize, 2);
-    auto twinAfterPreparing = afterPreparing;
-    harness::process (processor, afterPreparing);
-    harness::process (twin, twinAfterPreparing);
-    expectAllFinite (afterPreparing, "after preparing again");
-    EXPECT_EQ (afterPreparing, twinAfterPreparing);
+    processBothAlike (blockSize, 2, "after preparing again");
 
     // Longer than the crossover's glide, which once carried a NaN on.
     const auto valid = offDefault (spec, 0.7f);
     harness::setParameter (processor, spec.id, valid);
     harness::setParameter (twin, spec.id, valid);
-    auto afterValid = input (8 * blockSize, 3);
-    auto twinAfterValid = afterValid;
-    harness::process (processor, afterValid);
-    harness::process (twin, twinAfterValid);
-    expectAllFinite (afterValid, "after a valid value returned");
-    EXPECT_EQ (afterValid, twinAfterValid);
+    processBothAlike (8 * blockSize, 3, "after a valid value returned");
 }
 
 INSTANTIATE_TEST_SUITE_P (FromTheHost, NonFiniteHostValue, testing::ValuesIn (hostValueCases (true)), CaseName());
