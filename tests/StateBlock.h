@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginProcessor.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -14,4 +16,12 @@ inline juce::MemoryBlock blockWith (const juce::String& text, std::optional<int>
     out << text;
     out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+// The processor's saved block, which shows any change a load made.
+inline juce::MemoryBlock stateOf (QUELLORAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
 }

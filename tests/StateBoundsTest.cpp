@@ -48,14 +48,6 @@ namespace
         return out.toString();
     }
 
-    // The parameters' stored form, which shows any change a load made.
-    juce::MemoryBlock stateOf (QUELLORAudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
     void changeEveryParameter (QUELLORAudioProcessor& processor)
     {
         for (auto* parameter : processor.getParameters())
@@ -98,15 +90,15 @@ namespace
 // the rest of the text from every further '&'; a hexadecimal one cut off by the end of an unknown
 // reference, which it parses again, it reads past that end; and for each reference in a quoted
 // value it copies the value read so far.
-struct RefusedText
+struct NamedText
 {
     const char* name;
     juce::String (*make)();
 };
 
-void PrintTo (const RefusedText& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const NamedText& c, std::ostream* os) { *os << c.name; }
 
-class StateBoundsRefusedText : public testing::TestWithParam<RefusedText> {};
+class StateBoundsRefusedText : public testing::TestWithParam<NamedText> {};
 
 TEST_P (StateBoundsRefusedText, ReturnsOnASmallStackAndLeavesEveryParameterAsItWas)
 {
@@ -119,29 +111,21 @@ TEST_P (StateBoundsRefusedText, ReturnsOnASmallStackAndLeavesEveryParameterAsItW
 }
 
 INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsRefusedText, testing::Values (
-    RefusedText { "FiveThousandLevels", [] { return nestedTo (5000); } },
-    RefusedText { "AMillionLevels", [] { return nestedTo (1000000); } },
-    RefusedText { "AMillionLevelsNeverClosed", [] { return "<" + root + ">" + ratioParam + repeated ("<a>", 1000000); } },
-    RefusedText { "FiveThousandLevelsInAnUnknownReference", [] { return inRoot ("&" + repeated ("<a>", 5000) + repeated ("</a>", 5000) + ";"); } },
-    RefusedText { "FiveThousandLevelsBehindQuotedCloses", [] { return inRoot (repeated ("<a b=\"/>\">", 5000) + repeated ("</a>", 5000)); } },
-    RefusedText { "OneLevelTooMany", [] { return nestedTo (17); } },
-    RefusedText { "EntityThatRefersToItself", [] { return "<!DOCTYPE r [<!ENTITY e \"&xe;\">]><" + root + " a=\"&e;\">" + ratioParam + "</" + root + ">"; } },
-    RefusedText { "AMillionReferencesWithoutAnEnd", [] { return inRoot (repeated ("&", 1000000)); } },
-    RefusedText { "HexadecimalReferenceAtTheEndOfAnUnknownOne", [] { return inRoot ("&<a>&#x;"); } },
-    RefusedText { "AValueOfFourHundredThousandReferences", [] { return inRoot ("<PARAM id=\"attack\" value=\"" + repeated ("&amp;", 400000) + "\"/>"); } }),
+    NamedText { "FiveThousandLevels", [] { return nestedTo (5000); } },
+    NamedText { "AMillionLevels", [] { return nestedTo (1000000); } },
+    NamedText { "AMillionLevelsNeverClosed", [] { return "<" + root + ">" + ratioParam + repeated ("<a>", 1000000); } },
+    NamedText { "FiveThousandLevelsInAnUnknownReference", [] { return inRoot ("&" + repeated ("<a>", 5000) + repeated ("</a>", 5000) + ";"); } },
+    NamedText { "FiveThousandLevelsBehindQuotedCloses", [] { return inRoot (repeated ("<a b=\"/>\">", 5000) + repeated ("</a>", 5000)); } },
+    NamedText { "OneLevelTooMany", [] { return nestedTo (17); } },
+    NamedText { "EntityThatRefersToItself", [] { return "<!DOCTYPE r [<!ENTITY e \"&xe;\">]><" + root + " a=\"&e;\">" + ratioParam + "</" + root + ">"; } },
+    NamedText { "AMillionReferencesWithoutAnEnd", [] { return inRoot (repeated ("&", 1000000)); } },
+    NamedText { "HexadecimalReferenceAtTheEndOfAnUnknownOne", [] { return inRoot ("&<a>&#x;"); } },
+    NamedText { "AValueOfFourHundredThousandReferences", [] { return inRoot ("<PARAM id=\"attack\" value=\"" + repeated ("&amp;", 400000) + "\"/>"); } }),
     CaseName());
 
 // A real block never nests past its parameters; the bound leaves room for harmless nesting
 // and for everything that only looks like a level.
-struct NestedWithinTheBound
-{
-    const char* name;
-    juce::String (*make)();
-};
-
-void PrintTo (const NestedWithinTheBound& c, std::ostream* os) { *os << c.name; }
-
-class StateBoundsWithinTheBound : public testing::TestWithParam<NestedWithinTheBound> {};
+class StateBoundsWithinTheBound : public testing::TestWithParam<NamedText> {};
 
 TEST_P (StateBoundsWithinTheBound, StillRestores)
 {
@@ -151,12 +135,12 @@ TEST_P (StateBoundsWithinTheBound, StillRestores)
 }
 
 INSTANTIATE_TEST_SUITE_P (StateBounds, StateBoundsWithinTheBound, testing::Values (
-    NestedWithinTheBound { "SavedBlock", [] { return savedText (3.0f); } },
-    NestedWithinTheBound { "SixteenLevels", [] { return nestedTo (16); } },
-    NestedWithinTheBound { "ThousandsOfSiblings", [] { return inRoot (repeated ("<a><b/></a>", 5000)); } },
-    NestedWithinTheBound { "TagsInCommentsCdataAndValues", [] { return inRoot (tagsThatAreNotLevels()); } },
-    NestedWithinTheBound { "ShallowUnknownReference", [] { return inRoot ("&<a><b/></a>;"); } },
-    NestedWithinTheBound { "ReferencesInAValue", [] { return inRoot ("<a b=\"" + repeated ("&lt;&amp;&#x41;", 20) + "\"/>"); } }),
+    NamedText { "SavedBlock", [] { return savedText (3.0f); } },
+    NamedText { "SixteenLevels", [] { return nestedTo (16); } },
+    NamedText { "ThousandsOfSiblings", [] { return inRoot (repeated ("<a><b/></a>", 5000)); } },
+    NamedText { "TagsInCommentsCdataAndValues", [] { return inRoot (tagsThatAreNotLevels()); } },
+    NamedText { "ShallowUnknownReference", [] { return inRoot ("&<a><b/></a>;"); } },
+    NamedText { "ReferencesInAValue", [] { return inRoot ("<a b=\"" + repeated ("&lt;&amp;&#x41;", 20) + "\"/>"); } }),
     CaseName());
 
 // A parameter followed by many more attributes. XmlElement reads the first "value"; the load keeps

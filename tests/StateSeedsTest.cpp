@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@ namespace
         juce::MemoryBlock block;
         file.loadFileAsData (block);
         return block;
-    }
-
-    juce::MemoryBlock stateOf (QUELLORAudioProcessor& processor)
-    {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        return state;
     }
 
     // Every parameter away from its default, so that a load that changes anything shows.

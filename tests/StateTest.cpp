@@ -35,13 +35,6 @@ namespace
         EXPECT_EQ (harness::rawValue (processor, "filterMode"), v.filterMode);
     }
 
-    juce::MemoryBlock save (QUELLORAudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
     juce::String xmlTextOf (const juce::MemoryBlock& block)
     {
         return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
@@ -69,7 +62,7 @@ TEST (State, RoundTripRestoresAllSevenValuesIntoANewProcessor)
 {
     QUELLORAudioProcessor saved;
     apply (saved, changed);
-    const auto block = save (saved);
+    const auto block = stateOf (saved);
 
     QUELLORAudioProcessor restored;
     load (restored, block);
@@ -79,7 +72,7 @@ TEST (State, RoundTripRestoresAllSevenValuesIntoANewProcessor)
 TEST (State, BlockHasTheFrameworkLayoutOnOneLine)
 {
     QUELLORAudioProcessor processor;
-    const auto block = save (processor);
+    const auto block = stateOf (processor);
     const auto* bytes = static_cast<const juce::uint8*> (block.getData());
 
     ASSERT_GT (block.getSize(), 9u);
@@ -107,7 +100,7 @@ TEST (State, StoresRealValuesNotNormalisedOnes)
 {
     QUELLORAudioProcessor processor;
     apply (processor, changed);
-    const auto xml = juce::parseXML (xmlTextOf (save (processor)));
+    const auto xml = juce::parseXML (xmlTextOf (stateOf (processor)));
     ASSERT_NE (xml, nullptr);
 
     auto* frequency = xml->getChildByAttribute ("id", "frequency");
@@ -187,7 +180,7 @@ TEST (State, RootTagInOtherLetterCaseIsAcceptedAndKept)
     QUELLORAudioProcessor processor;
     load (processor, blockWith ("<quellorparameters><PARAM id=\"ratio\" value=\"20.0\"/></quellorparameters>"));
     EXPECT_FLOAT_EQ (harness::rawValue (processor, "ratio"), 20.0f);
-    EXPECT_TRUE (xmlTextOf (save (processor)).contains ("<quellorparameters>"));
+    EXPECT_TRUE (xmlTextOf (stateOf (processor)).contains ("<quellorparameters>"));
 }
 
 TEST (State, ParametersMissingFromTheBlockReturnToTheirDefaults)
@@ -210,18 +203,18 @@ TEST (State, ValueReadFromTheBlockIsTheOneTheNextSaveHolds)
                                 "<PARAM id=\"bypass\" id=\"ratio\" value=\"1.0\"/></QUELLORParameters>"));
 
     QUELLORAudioProcessor restored;
-    load (restored, save (processor));
+    load (restored, stateOf (processor));
     EXPECT_FLOAT_EQ (harness::rawValue (processor, "attack"), 2.0f);
     EXPECT_FLOAT_EQ (harness::rawValue (restored, "attack"), 2.0f);
     EXPECT_EQ (harness::rawValue (restored, "bypass"), 1.0f);
     EXPECT_FLOAT_EQ (harness::rawValue (restored, "ratio"), 8.0f);
-    EXPECT_TRUE (save (restored) == save (processor));
+    EXPECT_TRUE (stateOf (restored) == stateOf (processor));
 }
 
 TEST (State, SavedDefaultsRestoreDefaultsOverChangedValues)
 {
     QUELLORAudioProcessor fresh;
-    const auto block = save (fresh);
+    const auto block = stateOf (fresh);
 
     QUELLORAudioProcessor processor;
     apply (processor, changed);
