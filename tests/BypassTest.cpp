@@ -35,8 +35,11 @@ namespace
     }
 
     // One block through the chosen switch, on or off.
-    void processBlock (QUELLORAudioProcessor& processor, bool hostSwitch, bool bypassed, juce::AudioBuffer<float>& buffer)
+    // numFrames of the stereo audio from start, in place, with one of the switches set.
+    void processBlock (QUELLORAudioProcessor& processor, bool hostSwitch, bool bypassed, Audio& audio, int start, int numFrames)
     {
+        float* channels[] = { audio[0].data() + start, audio[1].data() + start };
+        juce::AudioBuffer<float> buffer (channels, 2, numFrames);
         juce::MidiBuffer midi;
 
         if (! hostSwitch)
@@ -61,9 +64,7 @@ namespace
                 bypassed = ! bypassed;
 
             const auto n = std::min (sizeScale * blockSizes[(size_t) block % std::size (blockSizes)], numFrames - start);
-            float* channels[] = { audio[0].data() + start, audio[1].data() + start };
-            juce::AudioBuffer<float> buffer (channels, 2, n);
-            processBlock (processor, hostSwitch, bypassed, buffer);
+            processBlock (processor, hostSwitch, bypassed, audio, start, n);
             start += n;
         }
     }
@@ -113,9 +114,7 @@ TEST_P (Bypass, SettledBypassPassesTheInputWhileThePathKeepsUp)
     {
         const auto input = Audio { harness::noiseBursts (512, 0.8f, 10u + (unsigned) block), harness::noiseBursts (512, 0.8f, 30u + (unsigned) block) };
         auto audio = input, straightAudio = input;
-        float* channels[] = { audio[0].data(), audio[1].data() };
-        juce::AudioBuffer<float> buffer (channels, 2, 512);
-        processBlock (processor, c.hostSwitch, true, buffer);
+        processBlock (processor, c.hostSwitch, true, audio, 0, 512);
         harness::process (straight, straightAudio);
 
         if (512 * block >= fadeFrames)
@@ -141,9 +140,7 @@ TEST_P (Bypass, SettledBypassPassesTheInputWhileThePathKeepsUp)
     {
         auto audio = Audio { harness::noiseBursts (512, 0.8f, 50u + (unsigned) block), harness::noiseBursts (512, 0.8f, 70u + (unsigned) block) };
         auto straightAudio = audio;
-        float* channels[] = { audio[0].data(), audio[1].data() };
-        juce::AudioBuffer<float> buffer (channels, 2, 512);
-        processBlock (processor, c.hostSwitch, false, buffer);
+        processBlock (processor, c.hostSwitch, false, audio, 0, 512);
         harness::process (straight, straightAudio);
 
         if (512 * block >= fadeFrames)
